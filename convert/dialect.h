@@ -1,0 +1,75 @@
+// The form of a dictionary for the converter: rows of a key and its
+// replacement, sorted by key, ending in a row with an empty key.
+#ifndef NAMARI_CONVERT_DIALECT_H
+#define NAMARI_CONVERT_DIALECT_H
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "convert/sjis.h"
+
+namespace namari {
+
+// Only this many rows from the top of a table are ever looked at; a row
+// past it is never matched.
+inline constexpr std::size_t SCAN_LIMIT = 5000;
+
+struct dialect_entry {
+  std::string_view key;          // Shift_JIS text to find; empty only in the terminator row
+  std::string_view replacement;  // Shift_JIS text written in its place
+};
+
+using dialect = std::span<const dialect_entry>;
+
+// Character-by-character comparison by code, a proper prefix first: the
+// order the rows of a table must be in.
+constexpr bool key_less(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size()) {
+    const sjis_char x = char_code(a, i);
+    const sjis_char y = char_code(b, i);
+    if (x.code != y.code) {
+      return x.code < y.code;
+    }
+    i += x.width;
+  }
+  return a.size() < b.size();
+}
+
+// True when the text is made of whole two-byte characters only.
+constexpr bool whole_two_byte(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    if (char_code(s, i).width != 2) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The checks every table must pass: sorted, unique, non-empty keys,
+// terminated, within the scan limit, and no replacement longer than
+// `max_growth` times its key.
+constexpr bool well_formed(dialect table, std::size_t max_growth) {
+  if (table.empty() || table.size() > SCAN_LIMIT) {
+    return false;
+  }
+  const dialect_entry& end = table.back();
+  if (!end.key.empty() || !end.replacement.empty()) {
+    return false;
+  }
+  for (std::size_t i = 0; i + 1 < table.size(); ++i) {
+    const dialect_entry& row = table[i];
+    if (row.key.empty() || row.replacement.size() > max_growth * row.key.size()) {
+      return false;
+    }
+    if (i > 0 && !key_less(table[i - 1].key, row.key)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace namari
+
+#endif
