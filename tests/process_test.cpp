@@ -1,97 +1,25 @@
 // Runs the built program as a user would: real files, pipes, devices and a
 // terminal on its standard input and output.
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "tests/process.h"
+
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
-extern char** environ;
-
+namespace namari {
 namespace {
 
 using namespace std::string_view_literals;
-
-std::string temp_path(const char* name) {
-  return testing::TempDir() + "namari-" + std::to_string(getpid()) + "-" + name;
-}
-
-void write_file(const std::string& path, std::string_view data) {
-  std::ofstream(path, std::ios::binary)
-      .write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Starts the program with the given descriptors as its standard streams.
-pid_t spawn(int in, int out, int err) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-  char* argv[] = {const_cast<char*>(NAMARI_BINARY), nullptr};
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, NAMARI_BINARY, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int wait_status(pid_t pid) {
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, 0), pid);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-struct outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs the program reading `in_path` and writing `out_path` (a file of its
-// own when empty).
-outcome run_paths(const std::string& in_path, std::string out_path = "") {
-  const std::string err_path = temp_path("stderr");
-  const bool own_out = out_path.empty();
-  if (own_out) {
-    out_path = temp_path("stdout");
-  }
-  const int in = open(in_path.c_str(), O_RDONLY);
-  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  EXPECT_GE(in, 0);
-  EXPECT_GE(out, 0);
-  EXPECT_GE(err, 0);
-  const pid_t pid = spawn(in, out, err);
-  close(in);
-  close(out);
-  close(err);
-  outcome r{wait_status(pid), own_out ? read_file(out_path) : "", read_file(err_path)};
-  return r;
-}
-
-outcome run_on(std::string_view input, const std::string& out_path = "") {
-  const std::string in_path = temp_path("stdin");
-  write_file(in_path, input);
-  return run_paths(in_path, out_path);
-}
 
 struct io_case {
   const char* what;
@@ -162,6 +90,81 @@ TEST(Process, LongLines) {
   EXPECT_TRUE(r.out == repeat(desuyo, 5000) + std::string(desho) + "\r\n");
 }
 
+// Whether this build runs under AddressSanitizer, whose shadow memory makes
+// resident sizes meaningless.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_asan = true;
+#elif defined(__has_feature)
+constexpr bool under_asan = __has_feature(address_sanitizer);
+#else
+constexpr bool under_asan = false;
+#endif
+
+// A line of over 1 GiB without an LF, made on the fly, comes out whole and
+// right in a few megabytes of memory.
+TEST(Process, GigabyteLineThroughAPipe) {
+  if (under_asan) {
+    GTEST_SKIP() << "resident size is not the program's own under AddressSanitizer";
+  }
+  const std::string_view unit =
+      "A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42";  // Aありません。
+  const std::string_view unit_out = "A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42";  // Aねえっす。
+  const std::size_t units = ((std::size_t{1} << 30) + unit.size() - 1) / unit.size();
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);  // the program must not hold the write end itself
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO);
+  close(in[0]);
+  close(out[1]);
+
+  std::thread writer([&] {
+    const std::size_t per_block = 5000;
+    const std::string block = repeat(unit, per_block);
+    for (std::size_t left = units; left > 0;) {
+      const std::size_t n = std::min(left, per_block);
+      const char* p = block.data();
+      for (std::size_t size = n * unit.size(); size > 0;) {
+        const ssize_t put = write(in[1], p, size);
+        if (put <= 0) {
+          break;
+        }
+        p += put;
+        size -= static_cast<std::size_t>(put);
+      }
+      left -= n;
+    }
+    close(in[1]);
+  });
+
+  // The output is unit_out over and over, then CR LF: each chunk is
+  // compared with the pattern at its offset.
+  const std::string pattern = repeat(unit_out, 65536 / unit_out.size() + 2);
+  const std::size_t body = units * unit_out.size();
+  std::size_t at = 0;
+  bool same = true;
+  std::string tail;
+  char buf[65536];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+    const auto size = static_cast<std::size_t>(n);
+    const std::size_t in_body = at < body ? std::min(size, body - at) : 0;
+    same = same && std::memcmp(buf, pattern.data() + at % unit_out.size(), in_body) == 0;
+    tail.append(buf + in_body, size - in_body);
+    at += size;
+  }
+  close(out[0]);
+  writer.join();
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(at, body + 2);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(tail, "\r\n");
+  EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident size in KiB";
+}
+
 TEST(Process, WriteErrors) {
   for (const std::size_t lines : {1u, 100000u}) {  // the one write at exit, or the first of many
     const outcome r = run_on(repeat("y\n", lines), "/dev/full");
@@ -200,6 +203,8 @@ TEST(Process, TerminalLinesAreAnsweredOneByOne) {
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
   termios raw{};
   ASSERT_EQ(tcgetattr(slave, &raw), 0);
   cfmakeraw(&raw);  // no echo and no translation: the bytes are the program's own
@@ -221,3 +226,4 @@ TEST(Process, TerminalLinesAreAnsweredOneByOne) {
 }
 
 }  // namespace
+}  // namespace namari

@@ -1,0 +1,117 @@
+// A second, deliberately plain account of what namari does, written from
+// the rule rather than from the converter's search, to check the converter
+// and the whole filter against.  It is slow and obvious on purpose and uses
+// nothing of the converter but the table.
+#ifndef NAMARI_TESTS_MODEL_H
+#define NAMARI_TESTS_MODEL_H
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/dialect.h"
+#include "convert/dialect_table.h"
+
+namespace namari::model {
+
+struct character {
+  unsigned code;
+  std::size_t width;
+  bool operator==(const character&) const = default;
+};
+
+// The first `most` characters of s from byte `from` on: a lead byte
+// (0x80-0x9F, 0xE0-0xFF) takes the byte after it, if there is one; the last
+// byte of s stands alone.
+inline std::vector<character> characters(std::string_view s, std::size_t from = 0,
+                                         std::size_t most = std::string_view::npos) {
+  std::vector<character> chars;
+  for (std::size_t i = from; i < s.size() && chars.size() < most;) {
+    const unsigned b = static_cast<unsigned char>(s[i]);
+    const bool lead = (0x80 <= b && b <= 0x9F) || 0xE0 <= b;
+    if (!lead) {
+      chars.push_back({b, 1});
+    } else if (i + 1 == s.size()) {
+      chars.push_back({b * 256, 1});
+    } else {
+      chars.push_back({b * 256 + static_cast<unsigned char>(s[i + 1]), 2});
+    }
+    i += chars.back().width;
+  }
+  return chars;
+}
+
+inline bool starts_with(const std::vector<character>& s, const std::vector<character>& prefix) {
+  return prefix.size() <= s.size() && std::equal(prefix.begin(), prefix.end(), s.begin());
+}
+
+// At each position: the longest key that starts there is replaced; failing
+// that, if the rest of the line is the start of a longer key, the rest is
+// copied and the line ends; failing that, one character is copied.
+inline std::string convert(std::string_view line, dialect table = dialect_table) {
+  std::vector<std::vector<character>> keys;
+  for (std::size_t r = 0; r < table.size() && r < SCAN_LIMIT && !table[r].key.empty(); ++r) {
+    keys.push_back(characters(table[r].key));
+  }
+  std::size_t longest = 0;
+  for (const std::vector<character>& key : keys) {
+    longest = std::max(longest, key.size());
+  }
+  std::string out;
+  std::size_t p = 0;
+  while (p < line.size()) {
+    // One character more than the longest key tells whether the rest is
+    // shorter than a key.
+    const std::vector<character> rest = characters(line, p, longest + 1);
+    std::size_t best = keys.size();
+    bool cut_off = false;
+    for (std::size_t r = 0; r < keys.size(); ++r) {
+      if (starts_with(rest, keys[r]) &&
+          (best == keys.size() || table[r].key.size() > table[best].key.size())) {
+        best = r;
+      }
+      cut_off = cut_off || (rest.size() < keys[r].size() && starts_with(keys[r], rest));
+    }
+    if (best != keys.size()) {
+      out += table[best].replacement;
+      p += table[best].key.size();
+    } else if (cut_off) {
+      out += line.substr(p);
+      p = line.size();
+    } else {
+      out += line.substr(p, rest.front().width);
+      p += rest.front().width;
+    }
+  }
+  return out;
+}
+
+// The whole filter: CRs removed, the input ended at the first SUB, lines
+// split at LF, a last line without LF kept, each line converted and ended
+// with CR LF.
+inline std::string filter(std::string_view input) {
+  std::string text;
+  for (const char c : input.substr(0, input.find('\x1a'))) {
+    if (c != '\r') {
+      text += c;
+    }
+  }
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    out += convert(std::string_view(text).substr(start, end - start));
+    out += "\r\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace namari::model
+
+#endif
