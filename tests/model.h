@@ -50,42 +50,54 @@ inline bool starts_with(const std::vector<character>& s, const std::vector<chara
 // At each position: the longest key that starts there is replaced; failing
 // that, if the rest of the line is the start of a longer key, the rest is
 // copied and the line ends; failing that, one character is copied.
-inline std::string convert(std::string_view line, dialect table = dialect_table) {
-  std::vector<std::vector<character>> keys;
-  for (std::size_t r = 0; r < table.size() && r < SCAN_LIMIT && !table[r].key.empty(); ++r) {
-    keys.push_back(characters(table[r].key));
+class converter {
+ public:
+  explicit converter(dialect table) : table_(table) {
+    for (std::size_t r = 0; r < table.size() && r < SCAN_LIMIT && !table[r].key.empty(); ++r) {
+      keys_.push_back(characters(table[r].key));
+      longest_ = std::max(longest_, keys_.back().size());
+    }
   }
-  std::size_t longest = 0;
-  for (const std::vector<character>& key : keys) {
-    longest = std::max(longest, key.size());
-  }
-  std::string out;
-  std::size_t p = 0;
-  while (p < line.size()) {
-    // One character more than the longest key tells whether the rest is
-    // shorter than a key.
-    const std::vector<character> rest = characters(line, p, longest + 1);
-    std::size_t best = keys.size();
-    bool cut_off = false;
-    for (std::size_t r = 0; r < keys.size(); ++r) {
-      if (starts_with(rest, keys[r]) &&
-          (best == keys.size() || table[r].key.size() > table[best].key.size())) {
-        best = r;
+
+  std::string convert(std::string_view line) const {
+    std::string out;
+    std::size_t p = 0;
+    while (p < line.size()) {
+      // One character more than the longest key tells whether the rest is
+      // shorter than a key.
+      const std::vector<character> rest = characters(line, p, longest_ + 1);
+      std::size_t best = keys_.size();
+      bool cut_off = false;
+      for (std::size_t r = 0; r < keys_.size(); ++r) {
+        if (starts_with(rest, keys_[r]) &&
+            (best == keys_.size() || table_[r].key.size() > table_[best].key.size())) {
+          best = r;
+        }
+        cut_off = cut_off || (rest.size() < keys_[r].size() && starts_with(keys_[r], rest));
       }
-      cut_off = cut_off || (rest.size() < keys[r].size() && starts_with(keys[r], rest));
+      if (best != keys_.size()) {
+        out += table_[best].replacement;
+        p += table_[best].key.size();
+      } else if (cut_off) {
+        out += line.substr(p);
+        p = line.size();
+      } else {
+        out += line.substr(p, rest.front().width);
+        p += rest.front().width;
+      }
     }
-    if (best != keys.size()) {
-      out += table[best].replacement;
-      p += table[best].key.size();
-    } else if (cut_off) {
-      out += line.substr(p);
-      p = line.size();
-    } else {
-      out += line.substr(p, rest.front().width);
-      p += rest.front().width;
-    }
+    return out;
   }
-  return out;
+
+ private:
+  dialect table_;
+  std::vector<std::vector<character>> keys_;
+  std::size_t longest_ = 0;
+};
+
+inline std::string convert(std::string_view line) {
+  static const converter vocabulary(dialect_table);
+  return vocabulary.convert(line);
 }
 
 // The whole filter: CRs removed, the input ended at the first SUB, lines
