@@ -22,10 +22,30 @@ bool key_char_below(const dialect_entry& row, std::size_t k, std::uint16_t code)
   return k < row.key.size() && char_code(row.key, k).code < code;
 }
 
+// The first row whose key's first character is not smaller than c.  The
+// first characters ascend with the rows, so a group of rows whose last one
+// is smaller is passed over at once: blocks of SCAN_BLOCK rows, then of 4,
+// then single rows.  The terminator and the filler after it are never
+// smaller, and the last block holds the terminator, so every read stays in
+// the column.
+std::size_t first_not_smaller(std::span<const std::uint16_t> codes, std::uint16_t c) {
+  std::size_t r = 0;
+  while (codes[r + SCAN_BLOCK - 1] < c) {
+    r += SCAN_BLOCK;
+  }
+  while (codes[r + 3] < c) {
+    r += 4;
+  }
+  while (codes[r] < c) {
+    ++r;
+  }
+  return r;
+}
+
 // Among the rows that agree with the line from p through the end of the
 // run's first (shortest) key, the last one whose whole key is there wins:
 // a key that extends another sorts after it.
-step resolve(std::string_view rest, dialect run) {
+step resolve(std::string_view rest, std::span<const dialect_entry> run) {
   for (std::size_t r = run.size() - 1; r > 0; --r) {
     if (rest.starts_with(run[r].key)) {
       return {run[r].replacement, run[r].key.size()};
@@ -34,62 +54,91 @@ step resolve(std::string_view rest, dialect run) {
   return {run[0].replacement, run[0].key.size()};
 }
 
-// Decides what the position p turns into.  The search scans the table from
-// the top for the first row that is not smaller than the line's character,
-// then narrows the run of rows that share the line's text one character at
-// a time.
-step decide(std::string_view line, std::size_t p, dialect table) {
-  const sjis_char c = char_code(line, p);
-  const step copy_one{line.substr(p, c.width), c.width};
+// Goes on with a search at p whose first character c begins the keys of
+// the rows [first, last): narrows that run one character of the line at a
+// time until the shortest key in it has matched whole, or the search fails.
+// Returns nothing (an empty step) on a failure.
+step narrow(std::string_view line, std::size_t p, sjis_char c, std::span<const dialect_entry> run) {
   std::size_t first = 0;
-  std::size_t last = std::min(table.size(), SCAN_LIMIT);  // the run is [first, last)
-  std::size_t k = 0;
-  sjis_char d = c;
+  std::size_t last = run.size();  // the run is [first, last)
+  std::size_t k = c.width;
   for (;;) {
-    while (first < last && key_char_below(table[first], k, d.code)) {
-      ++first;
-    }
-    if (first == last || !key_char_is(table[first], k, d.code)) {
-      return copy_one;  // after a failure at any depth, only the one character
-    }
-    std::size_t end = first + 1;
-    while (end < last && key_char_is(table[end], k, d.code)) {
-      ++end;
-    }
-    last = end;
-    k += d.width;
-    if (table[first].key.size() == k) {
-      return resolve(line.substr(p), table.subspan(first, last - first));
+    if (run[first].key.size() == k) {
+      return resolve(line.substr(p), run.subspan(first, last - first));
     }
     if (p + k == line.size()) {
       return {line.substr(p, k), k};  // the line ends inside a key: copied as it stands
     }
-    d = char_code(line, p + k);
+    const sjis_char d = char_code(line, p + k);
+    while (first < last && key_char_below(run[first], k, d.code)) {
+      ++first;
+    }
+    if (first == last || !key_char_is(run[first], k, d.code)) {
+      return {};
+    }
+    std::size_t end = first + 1;
+    while (end < last && key_char_is(run[end], k, d.code)) {
+      ++end;
+    }
+    last = end;
+    k += d.width;
   }
 }
 
 // Converts the positions of `line` before `stop`; returns where the next
-// position starts and how much was written.
-convert_progress convert_until(std::string_view line, std::size_t stop, char* out, dialect table) {
+// position starts and how much was written.  At each position the table is
+// scanned from the top for the first row that is not smaller than the
+// line's character; if that row's key starts with the character, the run
+// of rows that share it is narrowed further.  After a failure at any depth
+// only the one character at p is copied.
+convert_progress convert_until(std::string_view line, std::size_t stop, char* out,
+                               const dialect& table) {
+  const std::span<const std::uint16_t> firsts = table.first_codes;
+  const std::size_t keys = table.rows.size() - 1;  // the rows before the terminator
+  // A byte below both 0x80 and the first row's first character is a
+  // one-byte character that ends the scan at the first row: it is copied
+  // straight away.
+  const unsigned plain_below = std::min<unsigned>(0x80, firsts[0]);
+  const char* in = line.data();
   std::size_t p = 0;
   char* q = out;
   while (p < stop) {
-    const step s = decide(line, p, table);
-    q = std::copy(s.text.begin(), s.text.end(), q);
-    p += s.consumed;
+    if (static_cast<unsigned char>(in[p]) < plain_below) {
+      *q++ = in[p++];
+      continue;
+    }
+    const sjis_char c = char_code(line, p);
+    const std::size_t first = first_not_smaller(firsts, c.code);
+    if (first < keys && firsts[first] == c.code) {
+      std::size_t last = first + 1;
+      while (last < keys && firsts[last] == c.code) {
+        ++last;
+      }
+      const step s = narrow(line, p, c, table.rows.subspan(first, last - first));
+      if (s.consumed > 0) {
+        q = std::copy(s.text.begin(), s.text.end(), q);
+        p += s.consumed;
+        continue;
+      }
+    }
+    *q++ = in[p];
+    if (c.width == 2) {
+      *q++ = in[p + 1];
+    }
+    p += c.width;
   }
   return {p, static_cast<std::size_t>(q - out)};
 }
 
 }  // namespace
 
-std::size_t convert_line(std::string_view line, char* out, dialect table) {
+std::size_t convert_line(std::string_view line, char* out, const dialect& table) {
   return convert_until(line, line.size(), out, table).written;
 }
 
-convert_progress convert_settled(std::string_view front, char* out, dialect table) {
+convert_progress convert_settled(std::string_view front, char* out, const dialect& table) {
   std::size_t longest = 0;
-  for (const dialect_entry& row : table.first(std::min(table.size(), SCAN_LIMIT))) {
+  for (const dialect_entry& row : table.rows) {
     longest = std::max(longest, row.key.size());
   }
   // Deciding p looks at most at the longest key's bytes (or one two-byte

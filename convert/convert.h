@@ -17,8 +17,8 @@ namespace namari {
 // there is replaced; if instead the rest of the line is the start of a key,
 // the rest is copied unchanged; otherwise one character is copied.
 // `out` must have room for DIALECT_MAX_GROWTH * line.size() bytes when the
-// table is dialect_table.
-std::size_t convert_line(std::string_view line, char* out, dialect table = dialect_table);
+// table is the vocabulary.
+std::size_t convert_line(std::string_view line, char* out, const dialect& table = vocabulary);
 
 struct convert_progress {
   std::size_t consumed;  // input bytes converted, from the front
@@ -30,7 +30,8 @@ struct convert_progress {
 // settled once the table's longest key and one more byte fit before the end
 // of `front`.  The bytes from `consumed` on are to be converted again with
 // what follows them.
-convert_progress convert_settled(std::string_view front, char* out, dialect table = dialect_table);
+convert_progress convert_settled(std::string_view front, char* out,
+                                 const dialect& table = vocabulary);
 
 }  // namespace namari
 

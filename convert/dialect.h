@@ -4,6 +4,7 @@
 #define NAMARI_CONVERT_DIALECT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -19,8 +20,6 @@ struct dialect_entry {
   std::string_view key;          // Shift_JIS text to find; empty only in the terminator row
   std::string_view replacement;  // Shift_JIS text written in its place
 };
-
-using dialect = std::span<const dialect_entry>;
 
 // Character-by-character comparison by code, a proper prefix first: the
 // order the rows of a table must be in.
@@ -50,7 +49,7 @@ constexpr bool whole_two_byte(std::string_view s) {
 // The checks every table must pass: sorted, unique, non-empty keys,
 // terminated, within the scan limit, and no replacement longer than
 // `max_growth` times its key.
-constexpr bool well_formed(dialect table, std::size_t max_growth) {
+constexpr bool well_formed(std::span<const dialect_entry> table, std::size_t max_growth) {
   if (table.empty() || table.size() > SCAN_LIMIT) {
     return false;
   }
@@ -69,6 +68,50 @@ constexpr bool well_formed(dialect table, std::size_t max_growth) {
   }
   return true;
 }
+
+// The scan for a line's character passes over this many rows at a time.
+inline constexpr std::size_t SCAN_BLOCK = 16;
+
+// Not smaller than any character: the terminator's first character, and
+// the filler after it.
+inline constexpr std::uint16_t NO_SMALLER = 0xFFFF;
+
+// The code of each row's first character, derived from the keys at compile
+// time and kept beside the rows, then NO_SMALLER up to a whole block.
+template <std::size_t N>
+struct first_code_column {
+  std::uint16_t codes[(N + SCAN_BLOCK - 1) / SCAN_BLOCK * SCAN_BLOCK];
+};
+
+template <std::size_t N>
+consteval first_code_column<N> first_codes_of(const dialect_entry (&rows)[N]) {
+  static_assert(N <= SCAN_LIMIT, "a row past the scan limit would never be matched");
+  if (!rows[N - 1].key.empty()) {
+    throw "the last row must be the terminator: the scan stops there";
+  }
+  first_code_column<N> column{};
+  for (std::uint16_t& code : column.codes) {
+    code = NO_SMALLER;
+  }
+  for (std::size_t r = 0; r < N; ++r) {
+    if (!rows[r].key.empty()) {
+      column.codes[r] = char_code(rows[r].key, 0).code;
+    }
+  }
+  return column;
+}
+
+// A table as the converter takes it: the rows and their first-character
+// column.  The rows must pass well_formed(): the scan relies on their order
+// and on the terminator being the last row.
+struct dialect {
+  template <std::size_t N>
+  constexpr dialect(const dialect_entry (&table)[N], const first_code_column<N>& column)
+      : rows(table), first_codes(column.codes) {}
+
+  std::span<const dialect_entry> rows;
+  std::span<const std::uint16_t> first_codes;  // a whole number of SCAN_BLOCKs
+};
 
 }  // namespace namari
 

@@ -107,6 +107,10 @@ inline constexpr dialect_entry dialect_table[] = {
 };
 // clang-format on
 
+// The rows as the converter takes them.
+inline constexpr auto dialect_first_codes = first_codes_of(dialect_table);
+inline constexpr dialect vocabulary{dialect_table, dialect_first_codes};
+
 // No replacement is longer than this many times its key, so a converted
 // line is at most this many times as long as its input.  Output buffers are
 // sized by it.

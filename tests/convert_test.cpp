@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::string convert(std::string_view line, dialect table = dialect_table) {
+std::string convert(std::string_view line, const dialect& table = vocabulary) {
   std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
   out.resize(convert_line(line, out.data(), table));
   return out;
@@ -76,10 +76,31 @@ TEST(ConvertLine, WorkedExamples) {
 }
 
 TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
-  constexpr dialect_entry empty_table[] = {{"", ""}};
-  static_assert(well_formed(empty_table, 1));
+  static constexpr dialect_entry rows[] = {{"", ""}};
+  static constexpr auto first_codes = first_codes_of(rows);
+  static_assert(well_formed(rows, 1));
   for (const example& e : examples) {
-    EXPECT_EQ(convert(e.in, empty_table), e.in);
+    EXPECT_EQ(convert(e.in, {rows, first_codes}), e.in);
+  }
+}
+
+// Keys at the ends of the code range: the highest character, FF FF, shares
+// its code with the terminator and the filler after it.
+TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
+  static constexpr dialect_entry rows[] = {
+      {"\x81\x40", "<lowest>"}, {"\xFF\xFC", "<FFFC>"}, {"\xFF\xFF", "<highest>"}, {"", ""}};
+  static constexpr auto first_codes = first_codes_of(rows);
+  static_assert(well_formed(rows, 8));
+  const example cases[] = {
+      {"\x81\x40\xFF\xFF", "<lowest><highest>"},
+      {"\xFF\xFF\xFF\xFC\xFF\xFD", "<highest><FFFC>\xFF\xFD"},
+      {"\xFF", "\xFF"},
+      {"a\x81\x3F\x81\x40", "a\x81\x3F<lowest>"},
+  };
+  for (const example& e : cases) {
+    std::string out(8 * e.in.size(), '\0');
+    out.resize(convert_line(e.in, out.data(), {rows, first_codes}));
+    EXPECT_EQ(out, e.out);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,7 @@ inline bool starts_with(const std::vector<character>& s, const std::vector<chara
 // copied and the line ends; failing that, one character is copied.
 class converter {
  public:
-  explicit converter(dialect table) : table_(table) {
+  explicit converter(std::span<const dialect_entry> table) : table_(table) {
     for (std::size_t r = 0; r < table.size() && r < SCAN_LIMIT && !table[r].key.empty(); ++r) {
       keys_.push_back(characters(table[r].key));
       longest_ = std::max(longest_, keys_.back().size());
@@ -90,7 +91,7 @@ class converter {
   }
 
  private:
-  dialect table_;
+  std::span<const dialect_entry> table_;
   std::vector<std::vector<character>> keys_;
   std::size_t longest_ = 0;
 };
