@@ -8,37 +8,37 @@ namespace namari {
 
 // Converts what is left of a line and writes it with its line end.
 bool line_filter::finish_line(line_output& out, std::string_view rest) {
+  started_ = false;
   std::size_t n = convert_line(rest, converted_);
   converted_[n++] = '\r';
   converted_[n++] = '\n';
   return out.put({converted_, n});
 }
 
-// The buffer is full and holds one unfinished line: write the front whose
-// result can no longer change and keep the rest for what follows.
-bool line_filter::write_settled(line_output& out) {
+// Makes room in the full buffer for the next read: the pending line moves
+// to the front or, when it fills the buffer alone, the front whose result
+// can no longer change is converted and written, and the rest kept.
+bool line_filter::make_room(line_output& out) {
+  if (start_ > 0) {
+    std::memmove(line_, line_ + start_, end_ - start_);
+    end_ -= start_;
+    start_ = 0;
+    return true;
+  }
   const convert_progress done = convert_settled({line_, end_}, converted_);
   std::memmove(line_, line_ + done.consumed, end_ - done.consumed);
   end_ -= done.consumed;
+  started_ = true;
   return out.put({converted_, done.written});
 }
 
 filter_result line_filter::run(text_input& in, line_output& out) {
   start_ = end_ = 0;
-  bool started = false;  // part of the pending line has been written
+  started_ = false;
   std::ptrdiff_t got;
   for (;;) {
-    if (end_ == LINE_BUFFER_SIZE) {
-      if (start_ == 0) {
-        if (!write_settled(out)) {
-          return {filter_status::write_error, out.error()};
-        }
-        started = true;
-      } else {
-        std::memmove(line_, line_ + start_, end_ - start_);
-        end_ -= start_;
-        start_ = 0;
-      }
+    if (end_ == LINE_BUFFER_SIZE && !make_room(out)) {
+      return {filter_status::write_error, out.error()};
     }
     got = in.read(line_ + end_, LINE_BUFFER_SIZE - end_);
     if (got <= 0) {
@@ -54,13 +54,12 @@ filter_result line_filter::run(text_input& in, line_output& out) {
       }
       start_ = at + 1;
       scan = lf + 1;
-      started = false;
     }
     if (start_ == end_) {
       start_ = end_ = 0;
     }
   }
-  if ((start_ < end_ || started) && !finish_line(out, {line_ + start_, end_ - start_})) {
+  if ((start_ < end_ || started_) && !finish_line(out, {line_ + start_, end_ - start_})) {
     return {filter_status::write_error, out.error()};
   }
   if (!out.flush()) {

@@ -29,11 +29,13 @@ class line_filter {
 
  private:
   bool finish_line(line_output& out, std::string_view rest);
-  bool write_settled(line_output& out);
+  bool make_room(line_output& out);
 
-  // The pending line is line_[start_, end_).
+  // The pending line is line_[start_, end_); started_ when its front has
+  // been written already.
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+  bool started_ = false;
   char line_[LINE_BUFFER_SIZE];
   char converted_[DIALECT_MAX_GROWTH * LINE_BUFFER_SIZE + 2];  // and CR LF
 };
