@@ -1,8 +1,11 @@
 #include "convert/sjis.h"
 
+#include "convert/dialect.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
 
 namespace namari {
 namespace {
@@ -41,9 +44,20 @@ TEST(CharCode, ByTheLeadByteRanges) {
   }
 }
 
-TEST(CharCode, OneByteCharactersSortBeforeTwoByteOnes) {
-  EXPECT_LT(char_code("\xDF", 0).code, char_code("\x81\x40", 0).code);
-  EXPECT_LT(char_code("\x82\xFC", 0).code, char_code("\x83\x40", 0).code);
+// The order rows must be in: by character code, a proper prefix first.
+TEST(KeyOrder, ByCodeThenPrefixFirst) {
+  const std::pair<std::string_view, std::string_view> ascending[] = {
+      {"\xDF", "\x81\x40"},              // half-width kana before every two-byte character
+      {"\x82\xA0", "\x82\xA0\x82\xC8"},  // a proper prefix before its extension
+      {"\x82\xFC", "\x83\x40"},          // by first byte, then second byte
+      {"\x82\xA0\x82\xFC", "\x82\xA2"},
+      {"A", "\xA0"},
+  };
+  for (const auto& [low, high] : ascending) {
+    EXPECT_TRUE(key_less(low, high)) << low << " before " << high;
+    EXPECT_FALSE(key_less(high, low)) << low << " before " << high;
+  }
+  EXPECT_FALSE(key_less("\x82\xA0", "\x82\xA0"));
 }
 
 }  // namespace
