@@ -10,13 +10,19 @@
 #include "filter/line_output.h"
 #include "filter/text_input.h"
 
+namespace {
+
+// The line buffers, for the whole run.
+namari::line_filter filter;
+
+}  // namespace
+
 int main() {
   namari::fd_source source(STDIN_FILENO);
   namari::fd_sink sink(STDOUT_FILENO);
   namari::text_input in(source);
   // A terminal gets each line as soon as it is converted.
   namari::line_output out(sink, isatty(STDOUT_FILENO) == 0);
-  static namari::line_filter filter;
 
   const namari::filter_result result = filter.run(in, out);
   switch (result.status) {
