@@ -12,8 +12,8 @@ struct step {
   std::size_t consumed;
 };
 
-// True when the row's key has a character at byte offset k with this code.
-// The terminator's empty key has none, so a scan stops there.
+// True when the row's key has a character at byte offset k with this code,
+// or one below it; a key that ends before k has none.
 bool key_char_is(const dialect_entry& row, std::size_t k, std::uint16_t code) {
   return k < row.key.size() && char_code(row.key, k).code == code;
 }
@@ -29,6 +29,7 @@ bool key_char_below(const dialect_entry& row, std::size_t k, std::uint16_t code)
 // smaller, and the last block holds the terminator, so every read stays in
 // the column.
 std::size_t first_not_smaller(std::span<const std::uint16_t> codes, std::uint16_t c) {
+  static_assert(SCAN_BLOCK % 4 == 0, "the steps of 4 stay inside the block");
   std::size_t r = 0;
   while (codes[r + SCAN_BLOCK - 1] < c) {
     r += SCAN_BLOCK;
