@@ -12,8 +12,9 @@ struct step {
   std::size_t consumed;
 };
 
-// True when the row's key has a character at byte offset k with this code,
-// or one below it; a key that ends before k has none.
+// The character of the row's key at byte offset k is this code (key_char_is)
+// or below it (key_char_below).  A key that ends at or before k has no
+// character there, so neither holds.
 bool key_char_is(const dialect_entry& row, std::size_t k, std::uint16_t code) {
   return k < row.key.size() && char_code(row.key, k).code == code;
 }
