@@ -49,7 +49,7 @@ void BM_ConvertVocabulary(benchmark::State& state) {
 // The same walk over a table with no keys: the cost of the loop alone.
 void BM_ConvertNoKeys(benchmark::State& state) {
   static constexpr namari::dialect_entry rows[] = {{"", ""}};
-  static constexpr auto first_codes = namari::first_codes_of(rows);
+  static constexpr auto first_codes = namari::first_codes_of<namari::sjis_chars>(rows);
   convert_text(state, {rows, first_codes});
 }
 

@@ -15,12 +15,14 @@ struct step {
 // The character of the row's key at byte offset k is this code (key_char_is)
 // or below it (key_char_below).  A key that ends at or before k has no
 // character there, so neither holds.
-bool key_char_is(const dialect_entry& row, std::size_t k, std::uint16_t code) {
-  return k < row.key.size() && char_code(row.key, k).code == code;
+template <class Chars>
+bool key_char_is(const dialect_entry& row, std::size_t k, typename Chars::code_type code) {
+  return k < row.key.size() && Chars::at(row.key, k).code == code;
 }
 
-bool key_char_below(const dialect_entry& row, std::size_t k, std::uint16_t code) {
-  return k < row.key.size() && char_code(row.key, k).code < code;
+template <class Chars>
+bool key_char_below(const dialect_entry& row, std::size_t k, typename Chars::code_type code) {
+  return k < row.key.size() && Chars::at(row.key, k).code < code;
 }
 
 // The first row whose key's first character is not smaller than c.  The
@@ -29,7 +31,8 @@ bool key_char_below(const dialect_entry& row, std::size_t k, std::uint16_t code)
 // then single rows.  The terminator and the filler after it are never
 // smaller, and the last block holds the terminator, so every read stays in
 // the column.
-std::size_t first_not_smaller(std::span<const std::uint16_t> codes, std::uint16_t c) {
+template <class Code>
+std::size_t first_not_smaller(std::span<const Code> codes, Code c) {
   static_assert(SCAN_BLOCK % 4 == 0, "the steps of 4 stay inside the block");
   std::size_t r = 0;
   while (codes[r + SCAN_BLOCK - 1] < c) {
@@ -60,10 +63,11 @@ step resolve(std::string_view rest, std::span<const dialect_entry> run) {
 // the rows [first, last): narrows that run one character of the line at a
 // time until the shortest key in it has matched whole, or the search fails.
 // Returns nothing (an empty step) on a failure.
-step narrow(std::string_view line, std::size_t p, sjis_char c, std::span<const dialect_entry> run) {
+template <class Chars>
+step narrow(std::string_view line, std::size_t p, std::size_t k,
+            std::span<const dialect_entry> run) {
   std::size_t first = 0;
   std::size_t last = run.size();  // the run is [first, last)
-  std::size_t k = c.width;
   for (;;) {
     if (run[first].key.size() == k) {
       return resolve(line.substr(p), run.subspan(first, last - first));
@@ -71,15 +75,15 @@ step narrow(std::string_view line, std::size_t p, sjis_char c, std::span<const d
     if (p + k == line.size()) {
       return {line.substr(p, k), k};  // the line ends inside a key: copied as it stands
     }
-    const sjis_char d = char_code(line, p + k);
-    while (first < last && key_char_below(run[first], k, d.code)) {
+    const auto d = Chars::at(line, p + k);
+    while (first < last && key_char_below<Chars>(run[first], k, d.code)) {
       ++first;
     }
-    if (first == last || !key_char_is(run[first], k, d.code)) {
+    if (first == last || !key_char_is<Chars>(run[first], k, d.code)) {
       return {};
     }
     std::size_t end = first + 1;
-    while (end < last && key_char_is(run[end], k, d.code)) {
+    while (end < last && key_char_is<Chars>(run[end], k, d.code)) {
       ++end;
     }
     last = end;
@@ -93,14 +97,15 @@ step narrow(std::string_view line, std::size_t p, sjis_char c, std::span<const d
 // line's character; if that row's key starts with the character, the run
 // of rows that share it is narrowed further.  After a failure at any depth
 // only the one character at p is copied.
+template <class Chars>
 convert_progress convert_until(std::string_view line, std::size_t stop, char* out,
-                               const dialect& table) {
-  const std::span<const std::uint16_t> firsts = table.first_codes;
+                               const basic_dialect<Chars>& table) {
+  const auto firsts = table.first_codes;
   const std::size_t keys = table.rows.size() - 1;  // the rows before the terminator
   // A byte below both 0x80 and the first row's first character is a
   // one-byte character that ends the scan at the first row: it is copied
   // straight away.
-  const unsigned plain_below = std::min<unsigned>(0x80, firsts[0]);
+  const auto plain_below = std::min<typename Chars::code_type>(0x80, firsts[0]);
   const char* in = line.data();
   std::size_t p = 0;
   char* q = out;
@@ -109,27 +114,39 @@ convert_progress convert_until(std::string_view line, std::size_t stop, char* ou
       *q++ = in[p++];
       continue;
     }
-    const sjis_char c = char_code(line, p);
+    const auto c = Chars::at(line, p);
     const std::size_t first = first_not_smaller(firsts, c.code);
     if (first < keys && firsts[first] == c.code) {
       std::size_t last = first + 1;
       while (last < keys && firsts[last] == c.code) {
         ++last;
       }
-      const step s = narrow(line, p, c, table.rows.subspan(first, last - first));
+      const step s = narrow<Chars>(line, p, c.width, table.rows.subspan(first, last - first));
       if (s.consumed > 0) {
         q = std::copy(s.text.begin(), s.text.end(), q);
         p += s.consumed;
         continue;
       }
     }
-    *q++ = in[p];
-    if (c.width == 2) {
-      *q++ = in[p + 1];
-    }
+    q = std::copy_n(in + p, c.width, q);
     p += c.width;
   }
   return {p, static_cast<std::size_t>(q - out)};
+}
+
+template <class Chars>
+convert_progress settled(std::string_view front, char* out, const basic_dialect<Chars>& table) {
+  std::size_t longest = 1;
+  for (const dialect_entry& row : table.rows) {
+    longest = std::max(longest, row.key.size());
+  }
+  // Deciding p looks at the characters that start within the longest key's
+  // bytes; the last of them reaches at most max_width - 1 bytes further,
+  // and one more byte tells a character cut by the end of `front` from a
+  // whole one.
+  const std::size_t margin = longest + Chars::max_width - 1;
+  const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
+  return convert_until(front, stop, out, table);
 }
 
 }  // namespace
@@ -138,17 +155,26 @@ std::size_t convert_line(std::string_view line, char* out, const dialect& table)
   return convert_until(line, line.size(), out, table).written;
 }
 
-convert_progress convert_settled(std::string_view front, char* out, const dialect& table) {
-  std::size_t longest = 0;
-  for (const dialect_entry& row : table.rows) {
-    longest = std::max(longest, row.key.size());
-  }
-  // Deciding p looks at most at the longest key's bytes (or one two-byte
-  // character), plus one byte more to tell a lead byte at the line's end
-  // from the start of a two-byte character.
-  const std::size_t margin = std::max<std::size_t>(longest, 2) + 1;
-  const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
-  return convert_until(front, stop, out, table);
+std::size_t convert_line(std::string_view line, char* out, const utf8_dialect& table) {
+  return convert_until(line, line.size(), out, table).written;
 }
+
+convert_progress convert_settled(std::string_view front, char* out, const dialect& table) {
+  return settled(front, out, table);
+}
+
+convert_progress convert_settled(std::string_view front, char* out, const utf8_dialect& table) {
+  return settled(front, out, table);
+}
+
+const line_converter sjis_lines{
+    [](std::string_view line, char* out) { return convert_line(line, out, vocabulary); },
+    [](std::string_view front, char* out) { return convert_settled(front, out, vocabulary); },
+};
+
+const line_converter utf8_lines{
+    [](std::string_view line, char* out) { return convert_line(line, out, vocabulary_utf8); },
+    [](std::string_view front, char* out) { return convert_settled(front, out, vocabulary_utf8); },
+};
 
 }  // namespace namari

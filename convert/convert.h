@@ -1,6 +1,6 @@
 // The longest-match converter: rewrites one line by the rows of a dialect
-// table.  It works on bytes in memory and knows nothing of where they come
-// from or go to.
+// table, in Shift_JIS or in UTF-8 by the table's character rules.  It works
+// on bytes in memory and knows nothing of where they come from or go to.
 #ifndef NAMARI_CONVERT_CONVERT_H
 #define NAMARI_CONVERT_CONVERT_H
 
@@ -9,6 +9,7 @@
 
 #include "convert/dialect.h"
 #include "convert/dialect_table.h"
+#include "convert/dialect_table_utf8.h"
 
 namespace namari {
 
@@ -17,8 +18,9 @@ namespace namari {
 // there is replaced; if instead the rest of the line is the start of a key,
 // the rest is copied unchanged; otherwise one character is copied.
 // `out` must have room for DIALECT_MAX_GROWTH * line.size() bytes when the
-// table is the vocabulary.
+// table is one of the vocabularies.
 std::size_t convert_line(std::string_view line, char* out, const dialect& table = vocabulary);
+std::size_t convert_line(std::string_view line, char* out, const utf8_dialect& table);
 
 struct convert_progress {
   std::size_t consumed;  // input bytes converted, from the front
@@ -27,11 +29,21 @@ struct convert_progress {
 
 // Converts the front of a line whose end has not been read yet, as far as
 // the result can no longer change whatever bytes follow: a position is
-// settled once the table's longest key and one more byte fit before the end
-// of `front`.  The bytes from `consumed` on are to be converted again with
-// what follows them.
+// settled once the table's longest key, and the bytes that tell whether the
+// character at its end is whole, fit before the end of `front`.  The bytes
+// from `consumed` on are to be converted again with what follows them.
 convert_progress convert_settled(std::string_view front, char* out,
                                  const dialect& table = vocabulary);
+convert_progress convert_settled(std::string_view front, char* out, const utf8_dialect& table);
+
+// One encoding's converter over its vocabulary, as the line loop takes it.
+struct line_converter {
+  std::size_t (*convert_line)(std::string_view line, char* out);
+  convert_progress (*convert_settled)(std::string_view front, char* out);
+};
+
+extern const line_converter sjis_lines;
+extern const line_converter utf8_lines;
 
 }  // namespace namari
 

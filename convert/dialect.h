@@ -1,14 +1,18 @@
 // The form of a dictionary for the converter: rows of a key and its
-// replacement, sorted by key, ending in a row with an empty key.
+// replacement, sorted by key, ending in a row with an empty key.  The
+// order is that of an encoding's character codes (sjis.h, utf8.h), given as
+// the parameter Chars.
 #ifndef NAMARI_CONVERT_DIALECT_H
 #define NAMARI_CONVERT_DIALECT_H
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
 #include "convert/sjis.h"
+#include "convert/utf8.h"
 
 namespace namari {
 
@@ -17,17 +21,18 @@ namespace namari {
 inline constexpr std::size_t SCAN_LIMIT = 5000;
 
 struct dialect_entry {
-  std::string_view key;          // Shift_JIS text to find; empty only in the terminator row
-  std::string_view replacement;  // Shift_JIS text written in its place
+  std::string_view key;          // text to find; empty only in the terminator row
+  std::string_view replacement;  // text written in its place
 };
 
 // Character-by-character comparison by code, a proper prefix first: the
 // order the rows of a table must be in.
+template <class Chars>
 constexpr bool key_less(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   while (i < a.size() && i < b.size()) {
-    const sjis_char x = char_code(a, i);
-    const sjis_char y = char_code(b, i);
+    const auto x = Chars::at(a, i);
+    const auto y = Chars::at(b, i);
     if (x.code != y.code) {
       return x.code < y.code;
     }
@@ -36,19 +41,10 @@ constexpr bool key_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-// True when the text is made of whole two-byte characters only.
-constexpr bool whole_two_byte(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); i += 2) {
-    if (char_code(s, i).width != 2) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The checks every table must pass: sorted, unique, non-empty keys,
 // terminated, within the scan limit, and no replacement longer than
 // `max_growth` times its key.
+template <class Chars>
 constexpr bool well_formed(std::span<const dialect_entry> table, std::size_t max_growth) {
   if (table.empty() || table.size() > SCAN_LIMIT) {
     return false;
@@ -62,7 +58,7 @@ constexpr bool well_formed(std::span<const dialect_entry> table, std::size_t max
     if (row.key.empty() || row.replacement.size() > max_growth * row.key.size()) {
       return false;
     }
-    if (i > 0 && !key_less(table[i - 1].key, row.key)) {
+    if (i > 0 && !key_less<Chars>(table[i - 1].key, row.key)) {
       return false;
     }
   }
@@ -72,30 +68,29 @@ constexpr bool well_formed(std::span<const dialect_entry> table, std::size_t max
 // The scan for a line's character passes over this many rows at a time.
 inline constexpr std::size_t SCAN_BLOCK = 16;
 
-// Not smaller than any character: the terminator's first character, and
-// the filler after it.
-inline constexpr std::uint16_t NO_SMALLER = 0xFFFF;
-
 // The code of each row's first character, derived from the keys at compile
-// time and kept beside the rows, then NO_SMALLER up to a whole block.
-template <std::size_t N>
+// time and kept beside the rows, then a code not smaller than any character
+// (the terminator's, and the filler's up to a whole block).
+template <class Chars, std::size_t N>
 struct first_code_column {
-  std::uint16_t codes[(N + SCAN_BLOCK - 1) / SCAN_BLOCK * SCAN_BLOCK];
+  static constexpr typename Chars::code_type NO_SMALLER =
+      std::numeric_limits<typename Chars::code_type>::max();
+  typename Chars::code_type codes[(N + SCAN_BLOCK - 1) / SCAN_BLOCK * SCAN_BLOCK];
 };
 
-template <std::size_t N>
-consteval first_code_column<N> first_codes_of(const dialect_entry (&rows)[N]) {
+template <class Chars, std::size_t N>
+consteval first_code_column<Chars, N> first_codes_of(const dialect_entry (&rows)[N]) {
   static_assert(N <= SCAN_LIMIT, "a row past the scan limit would never be matched");
   if (!rows[N - 1].key.empty()) {
     throw "the last row must be the terminator: the scan stops there";
   }
-  first_code_column<N> column{};
-  for (std::uint16_t& code : column.codes) {
-    code = NO_SMALLER;
+  first_code_column<Chars, N> column{};
+  for (auto& code : column.codes) {
+    code = column.NO_SMALLER;
   }
   for (std::size_t r = 0; r < N; ++r) {
     if (!rows[r].key.empty()) {
-      column.codes[r] = char_code(rows[r].key, 0).code;
+      column.codes[r] = Chars::at(rows[r].key, 0).code;
     }
   }
   return column;
@@ -104,14 +99,19 @@ consteval first_code_column<N> first_codes_of(const dialect_entry (&rows)[N]) {
 // A table as the converter takes it: the rows and their first-character
 // column.  The rows must pass well_formed(): the scan relies on their order
 // and on the terminator being the last row.
-struct dialect {
+template <class Chars>
+struct basic_dialect {
   template <std::size_t N>
-  constexpr dialect(const dialect_entry (&table)[N], const first_code_column<N>& column)
+  constexpr basic_dialect(const dialect_entry (&table)[N],
+                          const first_code_column<Chars, N>& column)
       : rows(table), first_codes(column.codes) {}
 
   std::span<const dialect_entry> rows;
-  std::span<const std::uint16_t> first_codes;  // a whole number of SCAN_BLOCKs
+  std::span<const typename Chars::code_type> first_codes;  // a whole number of SCAN_BLOCKs
 };
+
+using dialect = basic_dialect<sjis_chars>;
+using utf8_dialect = basic_dialect<utf8_chars>;
 
 }  // namespace namari
 

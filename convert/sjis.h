@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "convert/character.h"
+
 namespace namari {
 
 // 0x80-0x9F and 0xE0-0xFF start a two-byte character.  0x80 and 0xFD-0xFF
@@ -16,10 +18,9 @@ constexpr bool is_lead_byte(unsigned char b) {
   return (b >= 0x80 && b <= 0x9F) || b >= 0xE0;
 }
 
-struct sjis_char {
-  std::uint16_t code;  // compared as an unsigned number: all one-byte codes sort first
-  std::uint8_t width;  // bytes the character takes in the line: 1 or 2
-};
+// The code is the character's bytes as a big-endian number, so all
+// one-byte codes sort before all two-byte ones.
+using sjis_char = character<std::uint16_t>;
 
 // The character that starts at `pos` in `line` (pos < line.size()).  A lead
 // byte with a byte after it forms a two-byte character, whatever that byte
@@ -35,6 +36,25 @@ constexpr sjis_char char_code(std::string_view line, std::size_t pos) {
     return {code, 1};
   }
   return {static_cast<std::uint16_t>(code | static_cast<unsigned char>(line[pos + 1])), 2};
+}
+
+// The Shift_JIS rules as the converter takes them.
+struct sjis_chars {
+  using code_type = std::uint16_t;
+  static constexpr std::size_t max_width = 2;
+  static constexpr sjis_char at(std::string_view line, std::size_t pos) {
+    return char_code(line, pos);
+  }
+};
+
+// True when the text is made of whole two-byte characters only.
+constexpr bool whole_two_byte(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    if (char_code(s, i).width != 2) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace namari

@@ -1,9 +1,12 @@
 // Raw byte I/O under the stream layer: a source to read from and a sink to
-// write to, over a file descriptor or, in tests, over memory.
+// write to.  The platform's own file (io_posix.cpp, io_windows.cpp) makes
+// them for the process's standard input and output; tests make them over
+// memory.
 #ifndef NAMARI_FILTER_IO_H
 #define NAMARI_FILTER_IO_H
 
 #include <cstddef>
+#include <string>
 
 namespace namari {
 
@@ -11,34 +14,42 @@ class byte_source {
  public:
   virtual ~byte_source() = default;
   // Reads up to n bytes: returns how many (more than 0), 0 at the end of
-  // the input, or -1 with errno set when the read failed.
+  // the input, or -1 when the read failed, with the reason in error().
   virtual std::ptrdiff_t read(char* buf, std::size_t n) = 0;
+  // The system's error code for the last failure, for error_text().
+  int error() const { return error_; }
+
+ protected:
+  int error_ = 0;
 };
 
 class byte_sink {
  public:
   virtual ~byte_sink() = default;
-  // Writes all n bytes, or returns false with errno set.
+  // Writes all n bytes, or returns false with the reason in error().
   virtual bool write(const char* buf, std::size_t n) = 0;
+  int error() const { return error_; }
+
+ protected:
+  int error_ = 0;
 };
 
-class fd_source : public byte_source {
- public:
-  explicit fd_source(int fd) : fd_(fd) {}
-  std::ptrdiff_t read(char* buf, std::size_t n) override;
-
- private:
-  int fd_;
+// The process's standard input and output.  `interactive` when standard
+// output is a terminal or console, which is answered line by line.
+struct standard_io {
+  byte_source& in;
+  byte_sink& out;
+  bool interactive;
 };
 
-class fd_sink : public byte_sink {
- public:
-  explicit fd_sink(int fd) : fd_(fd) {}
-  bool write(const char* buf, std::size_t n) override;
+// Sets up the standard streams once, at start.  A console that takes and
+// shows characters rather than bytes (Windows) is read and written in
+// `console_code_page`, the program's encoding: 932 (Shift_JIS) or 65001
+// (UTF-8).
+standard_io open_standard_io(unsigned console_code_page);
 
- private:
-  int fd_;
-};
+// The system's description of an error code, without a line end.
+std::string error_text(int code);
 
 }  // namespace namari
 

@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-#include "convert/convert.h"
-
 namespace namari {
 
 // Converts what is left of a line and writes it with its line end.
 bool line_filter::finish_line(line_output& out, std::string_view rest) {
   started_ = false;
-  std::size_t n = convert_line(rest, converted_);
+  std::size_t n = convert_.convert_line(rest, converted_);
   converted_[n++] = '\r';
   converted_[n++] = '\n';
   return out.put({converted_, n});
@@ -25,7 +23,7 @@ bool line_filter::make_room(line_output& out) {
     start_ = 0;
     return true;
   }
-  const convert_progress done = convert_settled({line_, end_}, converted_);
+  const convert_progress done = convert_.convert_settled({line_, end_}, converted_);
   std::memmove(line_, line_ + done.consumed, end_ - done.consumed);
   end_ -= done.consumed;
   started_ = true;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "convert/dialect_table.h"
+#include "convert/convert.h"
 #include "filter/line_output.h"
 #include "filter/text_input.h"
 
@@ -23,6 +23,9 @@ struct filter_result {
 
 class line_filter {
  public:
+  // Lines are converted by `convert`: one encoding's converter.
+  explicit line_filter(const line_converter& convert) : convert_(convert) {}
+
   // Runs until the input ends or fails, or a write fails.  On a failed read
   // the pending line is still converted and everything is written out.
   filter_result run(text_input& in, line_output& out);
@@ -31,6 +34,7 @@ class line_filter {
   bool finish_line(line_output& out, std::string_view rest);
   bool make_room(line_output& out);
 
+  const line_converter& convert_;
   // The pending line is line_[start_, end_); started_ when its front has
   // been written already.
   std::size_t start_ = 0;

@@ -1,6 +1,5 @@
 #include "filter/line_output.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace namari {
@@ -35,7 +34,7 @@ bool line_output::write(std::string_view bytes) {
   if (bytes.empty() || sink_.write(bytes.data(), bytes.size())) {
     return true;
   }
-  error_ = errno;
+  error_ = sink_.error();
   return false;
 }
 

@@ -1,7 +1,6 @@
 #include "filter/text_input.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace namari {
@@ -34,7 +33,7 @@ std::ptrdiff_t text_input::read(char* buf, std::size_t n) {
   while (!ended_) {
     const std::ptrdiff_t got = source_.read(buf, n);
     if (got < 0) {
-      error_ = errno;
+      error_ = source_.error();
       return -1;
     }
     if (got == 0) {

@@ -1,5 +1,6 @@
-// Any bytes as a line: the converter must agree with the plain model, whole
-// and when the line comes in two pieces as a long line does.
+// Any bytes as a line, in both encodings: the converter must agree with the
+// plain model, whole and when the line comes in two pieces as a long line
+// does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,28 +10,39 @@
 #include "convert/convert.h"
 #include "tests/model.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace namari;
-  const std::string_view line(reinterpret_cast<const char*>(data), size);
-  const std::string expected = model::convert(line);
+namespace {
 
-  std::string whole(DIALECT_MAX_GROWTH * size, '\0');
-  whole.resize(convert_line(line, whole.data()));
+void check(const namari::line_converter& convert, std::string (*model)(std::string_view),
+           std::string_view line, std::size_t cut) {
+  using namespace namari;
+  const std::string expected = model(line);
+
+  std::string whole(DIALECT_MAX_GROWTH * line.size(), '\0');
+  whole.resize(convert.convert_line(line, whole.data()));
   if (whole != expected) {
     std::abort();
   }
 
-  // The first byte picks where the line is cut.
-  const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
-  std::string two(DIALECT_MAX_GROWTH * size, '\0');
-  const convert_progress front = convert_settled(line.substr(0, cut), two.data());
+  std::string two(DIALECT_MAX_GROWTH * line.size(), '\0');
+  const convert_progress front = convert.convert_settled(line.substr(0, cut), two.data());
   if (front.consumed > cut) {
     std::abort();
   }
-  const std::size_t rest = convert_line(line.substr(front.consumed), two.data() + front.written);
+  const std::size_t rest =
+      convert.convert_line(line.substr(front.consumed), two.data() + front.written);
   two.resize(front.written + rest);
   if (two != expected) {
     std::abort();
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  // The first byte picks where the line is cut.
+  const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+  check(namari::sjis_lines, namari::model::convert, line, cut);
+  check(namari::utf8_lines, namari::model::convert_utf8, line, cut);
   return 0;
 }

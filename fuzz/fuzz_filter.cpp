@@ -1,7 +1,8 @@
 // Any bytes as standard input: the line loop must give what the plain model
 // gives, every output line ending in CR LF with no other CR or LF.  The
 // first byte sets the size of the reads, the second how often the rest is
-// repeated, so that lines longer than the line buffer come up too.
+// repeated, so that lines longer than the line buffer come up too, and
+// which encoding it is read in.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input += text;
   }
 
-  static line_filter filter;
+  const bool utf8 = (data[1] & 0x10) != 0;
+  static line_filter sjis_filter(sjis_lines);
+  static line_filter utf8_filter(utf8_lines);
+  line_filter& filter = utf8 ? utf8_filter : sjis_filter;
   memory_source source(input, {block});
   memory_sink sink;
   text_input in(source);
@@ -50,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (filter.run(in, out).status != filter_status::done) {
     std::abort();
   }
-  if (sink.data != model::filter(input) || !lines_well_ended(sink.data)) {
+  const std::string expected = model::filter(input, utf8 ? model::convert_utf8 : model::convert);
+  if (sink.data != expected || !lines_well_ended(sink.data)) {
     std::abort();
   }
   return 0;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/examples.h"
+
 namespace namari {
 namespace {
 
@@ -16,59 +18,6 @@ std::string convert(std::string_view line, const dialect& table = vocabulary) {
   return out;
 }
 
-struct example {
-  std::string_view in;
-  std::string_view out;
-};
-
-// Lines in Shift_JIS bytes, with their text beside them.
-constexpr example examples[] = {
-    // 私は学生です。 → おいだば学生だす。
-    {"\x8E\x84\x82\xCD\x8Aw\x90\xB6\x82\xC5\x82\xB7\x81\x42",
-     "\x82\xA8\x82\xA2\x82\xBE\x82\xCE\x8Aw\x90\xB6\x82\xBE\x82\xB7\x81\x42"},
-    // ありません → ねっす。
-    {"\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1", "\x82\xCB\x82\xC1\x82\xB7\x81\x42"},
-    // ありません。 → ねえっす。
-    {"\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42",
-     "\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42"},
-    // でしょう。 → だすべ。
-    {"\x82\xC5\x82\xB5\x82\xE5\x82\xA4\x81\x42", "\x82\xBE\x82\xB7\x82\xD7\x81\x42"},
-    // でしょ → でしょ: a key cut off by the line end is copied as it stands
-    {"\x82\xC5\x82\xB5\x82\xE5", "\x82\xC5\x82\xB5\x82\xE5"},
-    // でしX → ですX
-    {"\x82\xC5\x82\xB5X", "\x82\xC5\x82\xB7X"},
-    // 省略しますX → はしょるっすX
-    {"\x8F\xC8\x97\xAA\x82\xB5\x82\xDC\x82\xB7X",
-     "\x82\xCD\x82\xB5\x82\xE5\x82\xE9\x82\xC1\x82\xB7X"},
-    // くださいませ → けれませ
-    {"\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x82\xDC\x82\xB9", "\x82\xAF\x82\xEA\x82\xDC\x82\xB9"},
-    // しかし、わたしはいいです。 → んだども、おいはいだす。
-    {"\x82\xB5\x82\xA9\x82\xB5\x81\x41\x82\xED\x82\xBD\x82\xB5\x82\xCD\x82\xA2\x82\xA2\x82\xC5\x82"
-     "\xB7\x81\x42",
-     "\x82\xF1\x82\xBE\x82\xC7\x82\xE0\x81\x41\x82\xA8\x82\xA2\x82\xCD\x82\xA2\x82\xBE\x82\xB7\x81"
-     "\x42"},
-    // まずはどうぞ → まんずなんとぞ
-    {"\x82\xDC\x82\xB8\x82\xCD\x82\xC7\x82\xA4\x82\xBC",
-     "\x82\xDC\x82\xF1\x82\xB8\x82\xC8\x82\xF1\x82\xC6\x82\xBC"},
-    // ていること → てらごど
-    {"\x82\xC4\x82\xA2\x82\xE9\x82\xB1\x82\xC6", "\x82\xC4\x82\xE7\x82\xB2\x82\xC7"},
-    // みっともないでしょう。 → みったぐねだすべ。
-    {"\x82\xDD\x82\xC1\x82\xC6\x82\xE0\x82\xC8\x82\xA2\x82\xC5\x82\xB5\x82\xE5\x82\xA4\x81\x42",
-     "\x82\xDD\x82\xC1\x82\xBD\x82\xAE\x82\xCB\x82\xBE\x82\xB7\x82\xD7\x81\x42"},
-    // カ and the half-width byte B6 → ガ and B6
-    {"\x83J\xB6", "\x83K\xB6"},
-    // ありませ and a lone lead byte → あるませ and the byte
-    {"\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82", "\x82\xA0\x82\xE9\x82\xDC\x82\xB9\x82"},
-    {"", ""},
-    {"namari reads text, 1 line at a time.", "namari reads text, 1 line at a time."},
-    {"\x8A\xBF\x8E\x9A", "\x8A\xBF\x8E\x9A"},  // 漢字: past the first character of every key
-    {"\xFF\xFF\xFD\x41", "\xFF\xFF\xFD\x41"},  // two-byte characters above every key
-    {"\x8E\x84\0\x82\xCD"sv, "\x82\xA8\x82\xA2\0\x82\xCD"sv},  // 私 NUL は: NUL is an ordinary byte
-    {"\x82\0\x82\xA9"sv, "\x82\0\x82\xAA"sv},  // a lead byte and NUL, then か → が
-    {"\x82\xB5\x82", "\x82\xB7\x82"},          // し and a lone lead byte: す and the byte
-    {"\x82", "\x82"},
-};
-
 TEST(ConvertLine, WorkedExamples) {
   for (const example& e : examples) {
     EXPECT_EQ(convert(e.in), e.out) << "input of " << e.in.size() << " bytes: " << e.in;
@@ -77,8 +26,8 @@ TEST(ConvertLine, WorkedExamples) {
 
 TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
   static constexpr dialect_entry rows[] = {{"", ""}};
-  static constexpr auto first_codes = first_codes_of(rows);
-  static_assert(well_formed(rows, 1));
+  static constexpr auto first_codes = first_codes_of<sjis_chars>(rows);
+  static_assert(well_formed<sjis_chars>(rows, 1));
   for (const example& e : examples) {
     EXPECT_EQ(convert(e.in, {rows, first_codes}), e.in);
   }
@@ -89,8 +38,8 @@ TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
 TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
   static constexpr dialect_entry rows[] = {
       {"\x81\x40", "<lowest>"}, {"\xFF\xFC", "<FFFC>"}, {"\xFF\xFF", "<highest>"}, {"", ""}};
-  static constexpr auto first_codes = first_codes_of(rows);
-  static_assert(well_formed(rows, 8));
+  static constexpr auto first_codes = first_codes_of<sjis_chars>(rows);
+  static_assert(well_formed<sjis_chars>(rows, 8));
   const example cases[] = {
       {"\x81\x40\xFF\xFF", "<lowest><highest>"},
       {"\xFF\xFF\xFF\xFC\xFF\xFD", "<highest><FFFC>\xFF\xFD"},

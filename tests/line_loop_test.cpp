@@ -21,7 +21,7 @@ struct loop_run {
 loop_run run_loop(std::string_view input, std::vector<std::size_t> blocks = {},
                   int read_fails_with = 0, bool buffered = true,
                   std::size_t room = std::string::npos) {
-  static line_filter filter;
+  static line_filter filter(sjis_lines);
   memory_source source(input, std::move(blocks), read_fails_with);
   memory_sink sink(room);
   text_input in(source);

@@ -26,7 +26,7 @@ class memory_source : public byte_source {
     ++reads_;
     if (data_.empty()) {
       if (fail_with_ != 0) {
-        errno = fail_with_;
+        error_ = fail_with_;
         return -1;
       }
       return 0;
@@ -59,7 +59,7 @@ class memory_sink : public byte_sink {
   bool write(const char* buf, std::size_t n) override {
     writes.emplace_back(buf, n);
     if (n > room_ - std::min(room_, data.size())) {
-      errno = fail_with_;
+      error_ = fail_with_;
       return false;
     }
     data.append(buf, n);

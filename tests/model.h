@@ -14,6 +14,7 @@
 
 #include "convert/dialect.h"
 #include "convert/dialect_table.h"
+#include "convert/dialect_table_utf8.h"
 
 namespace namari::model {
 
@@ -23,11 +24,14 @@ struct character {
   bool operator==(const character&) const = default;
 };
 
-// The first `most` characters of s from byte `from` on: a lead byte
-// (0x80-0x9F, 0xE0-0xFF) takes the byte after it, if there is one; the last
-// byte of s stands alone.
-inline std::vector<character> characters(std::string_view s, std::size_t from = 0,
-                                         std::size_t most = std::string_view::npos) {
+// How a text splits into characters: the first `most` characters of s
+// from byte `from` on.
+using splitter = std::vector<character> (*)(std::string_view s, std::size_t from, std::size_t most);
+
+// Shift_JIS: a lead byte (0x80-0x9F, 0xE0-0xFF) takes the byte after it, if
+// there is one; the last byte of s stands alone.
+inline std::vector<character> sjis_characters(std::string_view s, std::size_t from = 0,
+                                              std::size_t most = std::string_view::npos) {
   std::vector<character> chars;
   for (std::size_t i = from; i < s.size() && chars.size() < most;) {
     const unsigned b = static_cast<unsigned char>(s[i]);
@@ -44,6 +48,65 @@ inline std::vector<character> characters(std::string_view s, std::size_t from = 
   return chars;
 }
 
+// The bytes of code point u in UTF-8's shortest form.
+inline std::string utf8_encode(unsigned u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | u >> 6);
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    s += static_cast<char>(0xE0 | u >> 12);
+    s += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | u >> 18);
+    s += static_cast<char>(0x80 | (u >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
+// UTF-8: the length comes from the first byte's leading ones; the bytes
+// are one character when the code point they spell is a real one (no
+// surrogate, none above U+10FFFF) whose shortest form they are.  Any other
+// byte is a character of its own, with a code above every code point.
+inline std::vector<character> utf8_characters(std::string_view s, std::size_t from = 0,
+                                              std::size_t most = std::string_view::npos) {
+  std::vector<character> chars;
+  for (std::size_t i = from; i < s.size() && chars.size() < most;) {
+    const unsigned b = static_cast<unsigned char>(s[i]);
+    std::size_t width = 1;
+    while (width < 5 && (b << width & 0x80)) {
+      ++width;
+    }
+    unsigned u = b & (0x7F >> width);
+    bool valid = width != 1 && width <= 4 && i + width <= s.size();
+    if (width == 1 && b < 0x80) {
+      chars.push_back({b, 1});
+      ++i;
+      continue;
+    }
+    for (std::size_t j = 1; valid && j < width; ++j) {
+      const unsigned next = static_cast<unsigned char>(s[i + j]);
+      valid = (next & 0xC0) == 0x80;
+      u = u << 6 | (next & 0x3F);
+    }
+    valid = valid && !(0xD800 <= u && u <= 0xDFFF) && u <= 0x10FFFF &&
+            utf8_encode(u) == s.substr(i, width);
+    if (valid) {
+      chars.push_back({u, width});
+      i += width;
+    } else {
+      chars.push_back({0x110000 + b, 1});
+      ++i;
+    }
+  }
+  return chars;
+}
+
 inline bool starts_with(const std::vector<character>& s, const std::vector<character>& prefix) {
   return prefix.size() <= s.size() && std::equal(prefix.begin(), prefix.end(), s.begin());
 }
@@ -53,9 +116,10 @@ inline bool starts_with(const std::vector<character>& s, const std::vector<chara
 // copied and the line ends; failing that, one character is copied.
 class converter {
  public:
-  explicit converter(std::span<const dialect_entry> table) : table_(table) {
+  converter(std::span<const dialect_entry> table, splitter characters)
+      : table_(table), characters_(characters) {
     for (std::size_t r = 0; r < table.size() && r < SCAN_LIMIT && !table[r].key.empty(); ++r) {
-      keys_.push_back(characters(table[r].key));
+      keys_.push_back(characters(table[r].key, 0, std::string_view::npos));
       longest_ = std::max(longest_, keys_.back().size());
     }
   }
@@ -66,7 +130,7 @@ class converter {
     while (p < line.size()) {
       // One character more than the longest key tells whether the rest is
       // shorter than a key.
-      const std::vector<character> rest = characters(line, p, longest_ + 1);
+      const std::vector<character> rest = characters_(line, p, longest_ + 1);
       std::size_t best = keys_.size();
       bool cut_off = false;
       for (std::size_t r = 0; r < keys_.size(); ++r) {
@@ -92,19 +156,26 @@ class converter {
 
  private:
   std::span<const dialect_entry> table_;
+  splitter characters_;
   std::vector<std::vector<character>> keys_;
   std::size_t longest_ = 0;
 };
 
 inline std::string convert(std::string_view line) {
-  static const converter vocabulary(dialect_table);
+  static const converter vocabulary(dialect_table, sjis_characters);
+  return vocabulary.convert(line);
+}
+
+inline std::string convert_utf8(std::string_view line) {
+  static const converter vocabulary(dialect_table_utf8, utf8_characters);
   return vocabulary.convert(line);
 }
 
 // The whole filter: CRs removed, the input ended at the first SUB, lines
 // split at LF, a last line without LF kept, each line converted and ended
-// with CR LF.
-inline std::string filter(std::string_view input) {
+// with CR LF, by `line_convert`.
+inline std::string filter(std::string_view input,
+                          std::string (*line_convert)(std::string_view) = convert) {
   std::string text;
   for (const char c : input.substr(0, input.find('\x1a'))) {
     if (c != '\r') {
@@ -118,7 +189,7 @@ inline std::string filter(std::string_view input) {
     if (end == std::string::npos) {
       end = text.size();
     }
-    out += convert(std::string_view(text).substr(start, end - start));
+    out += line_convert(std::string_view(text).substr(start, end - start));
     out += "\r\n";
     start = end + 1;
   }

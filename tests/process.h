@@ -4,20 +4,54 @@
 #define NAMARI_TESTS_PROCESS_H
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern char** environ;
 
 namespace namari {
+
+// The program under test, from the environment: NAMARI_PROGRAM is its
+// command line, words separated by spaces (a Windows build runs as
+// "wine64 build-windows/namari.exe").  Its name says its encoding:
+// namari-utf8 reads and writes UTF-8, namari Shift_JIS.
+struct program_under_test {
+  std::vector<std::string> words;
+  std::string name;  // the name it gives in its messages
+  bool utf8;
+  bool windows;  // run under Wine
+};
+
+inline const program_under_test& program() {
+  static const program_under_test p = [] {
+    program_under_test p{};
+    const char* command = std::getenv("NAMARI_PROGRAM");
+    std::istringstream words(command != nullptr ? command : "");
+    for (std::string w; words >> w;) {
+      p.words.push_back(w);
+    }
+    if (!p.words.empty()) {
+      std::string_view file = p.words.back();
+      file.remove_prefix(file.find_last_of('/') + 1);
+      p.windows = file.ends_with(".exe");
+      p.name = file.substr(0, p.windows ? file.size() - 4 : file.size());
+      p.utf8 = p.name.ends_with("-utf8");
+    }
+    return p;
+  }();
+  return p;
+}
 
 inline std::string temp_path(const char* name) {
   return testing::TempDir() + "namari-" + std::to_string(getpid()) + "-" + name;
@@ -37,14 +71,31 @@ inline std::string read_file(const std::string& path) {
 
 // Starts the program with the given descriptors as its standard streams.
 inline pid_t spawn(int in, int out, int err) {
+  if (program().words.empty()) {
+    ADD_FAILURE() << "NAMARI_PROGRAM must name the program to test";
+    return -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-  char* argv[] = {const_cast<char*>(NAMARI_BINARY), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& w : program().words) {
+    argv.push_back(const_cast<char*>(w.c_str()));
+  }
+  argv.push_back(nullptr);
+  // The program starts with SIGPIPE at its default, whatever the test does.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, NAMARI_BINARY, &actions, nullptr, argv, environ), 0);
+  EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0) << argv[0];
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }

@@ -1,5 +1,7 @@
 // Runs the built program as a user would: real files, pipes, devices and a
-// terminal on its standard input and output.
+// terminal on its standard input and output.  The program is named by
+// NAMARI_PROGRAM (tests/process.h); texts are written here in Shift_JIS and
+// given to a UTF-8 program in UTF-8.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,20 +13,30 @@
 
 #include "tests/process.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "tests/iconv_text.h"
+#include "tests/model.h"
+#include "tests/random_text.h"
 
 namespace namari {
 namespace {
 
 using namespace std::string_view_literals;
 
+// Shift_JIS text in the encoding of the program under test.
+std::string text(std::string_view sjis) {
+  return program().utf8 ? sjis_to_utf8(sjis).value() : std::string(sjis);
+}
+
 struct io_case {
   const char* what;
-  std::string_view in;
-  std::string_view out;
+  std::string in;
+  std::string out;
 };
 
 TEST(Process, InputRules) {
@@ -44,13 +56,16 @@ TEST(Process, InputRules) {
        "\x1a"
        "ab\n",
        ""},
-      {"NUL is kept, with what follows", "a\0b\n\0\n"sv, "a\0b\r\n\0\r\n"sv},
-      {"a lone lead byte at the end", "\x82\r\n\x82", "\x82\r\n\x82\r\n"},
+      {"NUL is kept, with what follows", std::string("a\0b\n\0\n"sv),
+       std::string("a\0b\r\n\0\r\n"sv)},
+      // A lone lead byte in Shift_JIS, an invalid byte in UTF-8: copied either way.
+      {"a byte that is no character", "\x82\r\n\x82", "\x82\r\n\x82\r\n"},
       {"converted lines",
-       "\x8E\x84\x82\xCD\x8Aw\x90\xB6\x82\xC5\x82\xB7\x81\x42\n\x82\xC5\x82\xB5\x82\xE5\x82\xA4\x81"
-       "\x42\n",
-       "\x82\xA8\x82\xA2\x82\xBE\x82\xCE\x8Aw\x90\xB6\x82\xBE\x82\xB7\x81\x42\r\n"
-       "\x82\xBE\x82\xB7\x82\xD7\x81\x42\r\n"},
+       text("\x8E\x84\x82\xCD\x8Aw\x90\xB6\x82\xC5\x82\xB7\x81\x42\n"  // 私は学生です。
+            "\x82\xC5\x82\xB5\x82\xE5\x82\xA4\x81\x42\n"),             // でしょう。
+       text(
+           "\x82\xA8\x82\xA2\x82\xBE\x82\xCE\x8Aw\x90\xB6\x82\xBE\x82\xB7\x81\x42\r\n"  // おいだば学生だす。
+           "\x82\xBE\x82\xB7\x82\xD7\x81\x42\r\n")},  // だすべ。
   };
   for (const io_case& c : cases) {
     const outcome r = run_on(c.in);
@@ -73,9 +88,9 @@ std::string repeat(std::string_view unit, std::size_t n) {
 // units convert the same wherever they stand; their odd lengths put the
 // buffer's edge at every offset within them.
 TEST(Process, LongLines) {
-  const std::string_view unit =
-      "A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42";  // Aありません。
-  const std::string_view unit_out = "A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42";  // Aねえっす。
+  const std::string unit =
+      text("A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42");  // Aありません。
+  const std::string unit_out = text("A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42");  // Aねえっす。
   for (const std::size_t n : {1160u, 1155u, 80000u}) {  // about 15 kB and 1 MB
     const outcome r = run_on(repeat(unit, n) + "\nA\n" + repeat(unit, n));
     EXPECT_EQ(r.status, 0);
@@ -84,10 +99,10 @@ TEST(Process, LongLines) {
   }
   // でしょ: each one but the last fails at the next で and becomes ですょ;
   // the last is cut off by the end of the line and stays as it is.
-  const std::string_view desho = "\x82\xC5\x82\xB5\x82\xE5";
-  const std::string_view desuyo = "\x82\xC5\x82\xB7\x82\xE5";
+  const std::string desho = text("\x82\xC5\x82\xB5\x82\xE5");
+  const std::string desuyo = text("\x82\xC5\x82\xB7\x82\xE5");
   const outcome r = run_on(repeat(desho, 5001));
-  EXPECT_TRUE(r.out == repeat(desuyo, 5000) + std::string(desho) + "\r\n");
+  EXPECT_TRUE(r.out == repeat(desuyo, 5000) + desho + "\r\n");
 }
 
 // Whether this build runs under AddressSanitizer, whose shadow memory makes
@@ -106,9 +121,12 @@ TEST(Process, GigabyteLineThroughAPipe) {
   if (under_asan) {
     GTEST_SKIP() << "resident size is not the program's own under AddressSanitizer";
   }
-  const std::string_view unit =
-      "A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42";  // Aありません。
-  const std::string_view unit_out = "A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42";  // Aねえっす。
+  if (program().windows) {
+    GTEST_SKIP() << "resident size is Wine's";
+  }
+  const std::string unit =
+      text("A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42");  // Aありません。
+  const std::string unit_out = text("A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42");  // Aねえっす。
   const std::size_t units = ((std::size_t{1} << 30) + unit.size() - 1) / unit.size();
   int in[2];
   int out[2];
@@ -165,11 +183,24 @@ TEST(Process, GigabyteLineThroughAPipe) {
   EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident size in KiB";
 }
 
+// The message a failure gives: the program's name, what failed and the
+// system's reason, on one line.  On POSIX the reason is strerror's.
+void expect_error_message(const std::string& err, std::string_view what, int posix_error) {
+  const std::string start = program().name + ": " + std::string(what) + " error: ";
+  if (program().windows) {
+    EXPECT_TRUE(err.starts_with(start) && err.ends_with("\r\n") && err.size() > start.size() + 2 &&
+                err.find('\n') == err.size() - 1)
+        << err;
+  } else {
+    EXPECT_EQ(err, start + std::strerror(posix_error) + "\n");
+  }
+}
+
 TEST(Process, WriteErrors) {
   for (const std::size_t lines : {1u, 100000u}) {  // the one write at exit, or the first of many
     const outcome r = run_on(repeat("y\n", lines), "/dev/full");
     EXPECT_EQ(r.status, 1) << lines << " lines";
-    EXPECT_EQ(r.err, "namari: write error: No space left on device\n") << lines << " lines";
+    expect_error_message(r.err, "write", ENOSPC);
   }
 }
 
@@ -177,7 +208,71 @@ TEST(Process, ReadErrorFromADirectory) {
   const outcome r = run_paths("/");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "namari: read error: Is a directory\n");
+  expect_error_message(r.err, "read", EISDIR);
+}
+
+// The same random streams as the model's tests, through the program.
+TEST(Process, AgreesWithTheModelOnRandomStreams) {
+  random_text random(1, program().utf8 ? encoding::utf8 : encoding::sjis);
+  for (int i = 0; i < 8; ++i) {
+    std::string input = random.stream(2 + random.below(40), 30000);
+    if (i % 3 == 0) {
+      input += '\x1a';
+      input += random.line(5);
+    }
+    const outcome r = run_on(input);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_TRUE(r.out ==
+                model::filter(input, program().utf8 ? model::convert_utf8 : model::convert))
+        << "stream " << i << " of " << input.size() << " bytes";
+  }
+}
+
+// A parent may share its terminal or pipe with the O_NONBLOCK flag set.
+// With a slow writer before it and a slow reader after it, the program
+// waits rather than fail, and nothing is lost.
+TEST(Process, NonBlockingPipesOnBothSides) {
+  if (program().windows) {
+    GTEST_SKIP() << "a POSIX matter";
+  }
+  int in[2];
+  int out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
+  signal(SIGPIPE, SIG_IGN);  // should the program stop reading, the writer sees EPIPE
+  const pid_t pid = spawn(in[0], out[1], STDERR_FILENO);
+  close(in[0]);
+  close(out[1]);
+
+  const std::string line = text("\x8E\x84\x82\xCD\n");                      // 私は
+  const std::string answer = text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE\r\n");  // おいだば
+  const std::size_t lines = 100000;  // several pipefuls of output
+  std::thread writer([&] {
+    for (std::size_t i = 0; i < lines; i += 10000) {
+      const std::string block = repeat(line, 10000);
+      for (std::size_t done = 0; done < block.size();) {
+        const ssize_t put = write(in[1], block.data() + done, block.size() - done);
+        if (put <= 0) {
+          break;
+        }
+        done += static_cast<std::size_t>(put);
+      }
+      usleep(20000);  // the program finds its input empty now and then
+    }
+    close(in[1]);
+  });
+  usleep(200000);  // and its output full
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  writer.join();
+  EXPECT_EQ(wait_status(pid), 0);
+  EXPECT_TRUE(got == repeat(answer, lines)) << got.size() << " bytes";
 }
 
 // Reads from the terminal's other side until a CR LF arrives or 10 s pass.
@@ -200,6 +295,9 @@ std::string read_answer(int master) {
 
 // On a terminal each line is answered before the next one is typed.
 TEST(Process, TerminalLinesAreAnsweredOneByOne) {
+  if (program().windows) {
+    GTEST_SKIP() << "a Windows console is tested by ConsoleUnderWine";
+  }
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -212,9 +310,10 @@ TEST(Process, TerminalLinesAreAnsweredOneByOne) {
   const pid_t pid = spawn(slave, slave, STDERR_FILENO);
   close(slave);
 
-  const std::pair<std::string_view, std::string_view> exchange[] = {
-      {"\x8E\x84\x82\xCD\n", "\x82\xA8\x82\xA2\x82\xBE\x82\xCE\r\n"},  // 私は → おいだば
-      {"\x82\xC5\x82\xB7\n", "\x82\xBE\x82\xB7\r\n"},                  // です → だす
+  const std::pair<std::string, std::string> exchange[] = {
+      {text("\x8E\x84\x82\xCD\n"),
+       text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE\r\n")},              // 私は → おいだば
+      {text("\x82\xC5\x82\xB7\n"), text("\x82\xBE\x82\xB7\r\n")},  // です → だす
   };
   for (const auto& [typed, answer] : exchange) {
     ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));

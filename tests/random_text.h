@@ -1,43 +1,102 @@
-// Random Shift_JIS-ish text made of the pieces that matter to the
-// converter: whole keys, keys cut short at a character boundary, lone lead
-// bytes, NUL, half-width kana, ASCII and any byte at all.
+// Random text made of the pieces that matter to the converter: whole keys,
+// keys cut short at a character boundary, bytes that start no character of
+// their own (lone lead bytes; invalid UTF-8), NUL, half-width kana, ASCII and
+// any byte at all; in UTF-8, characters beyond code page 932 (emoji) too.
 #ifndef NAMARI_TESTS_RANDOM_TEXT_H
 #define NAMARI_TESTS_RANDOM_TEXT_H
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "convert/dialect_table.h"
+#include "convert/dialect_table_utf8.h"
+#include "tests/model.h"
 
 namespace namari {
 
+enum class encoding { sjis, utf8 };
+
 class random_text {
  public:
-  explicit random_text(std::uint32_t seed) : rng_(seed) {}
+  explicit random_text(std::uint32_t seed, encoding e = encoding::sjis)
+      : rng_(seed), utf8_(e == encoding::utf8) {}
 
   std::size_t below(std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
   }
 
+  template <std::size_t N>
+  std::string_view pick(const std::string_view (&from)[N]) {
+    return from[below(N)];
+  }
+
+  // A key of the vocabulary.
+  std::string_view key() {
+    const auto& table = utf8_ ? dialect_table_utf8 : dialect_table;
+    return table[below(std::size(table) - 1)].key;
+  }
+
+  // A key cut after a random number of its characters, fewer than all.
+  std::string cut_key() {
+    const std::string_view k = key();
+    const auto chars = utf8_ ? model::utf8_characters(k) : model::sjis_characters(k);
+    std::size_t size = 0;
+    for (std::size_t i = below(chars.size()); i > 0; --i) {
+      size += chars[i - 1].width;
+    }
+    return std::string(k.substr(0, size));
+  }
+
+  // Bytes that start no character of their own.
+  std::string_view stray() {
+    static constexpr std::string_view lone_leads[] = {"\x80", "\x82", "\x9F", "\xE0",
+                                                      "\xFD", "\xFE", "\xFF"};
+    static constexpr std::string_view invalid_utf8[] = {
+        "\x80",
+        "\xBF",
+        "\xC0\xAF",
+        "\xC1",  // stray, overlong
+        "\xE0\x80\xAF",
+        "\xED\xA0\x80",
+        "\xF5",
+        "\xFF",  // overlong, surrogate
+        "\xF0\x80\x80\x80",
+        "\xF4\x90\x80\x80",
+        "\xE3\x81",
+        "\xE3",  // above U+10FFFF, cut
+        "\xF0\x9F\x98",
+        "\xC2",
+        "\xE3\x81\xE3",
+    };
+    return utf8_ ? pick(invalid_utf8) : pick(lone_leads);
+  }
+
+  std::string half_width_kana() {
+    const unsigned k = 0xA1 + static_cast<unsigned>(below(0xDF - 0xA1 + 1));
+    return utf8_ ? model::utf8_encode(0xFF61 + k - 0xA1) : std::string(1, static_cast<char>(k));
+  }
+
   // One piece of a line.
   std::string piece() {
-    static constexpr unsigned char lone_leads[] = {0x80, 0x82, 0x9F, 0xE0, 0xFD, 0xFE, 0xFF};
-    const std::string_view key = dialect_table[below(std::size(dialect_table) - 1)].key;
-    switch (below(8)) {
+    switch (below(9)) {
       case 0:
       case 1:
-        return std::string(key);
-      case 2:  // keys are whole two-byte characters: cut at an even length
-        return std::string(key.substr(0, 2 * below(key.size() / 2)));
+        return std::string(key());
+      case 2:
+        return cut_key();
       case 3:
-        return std::string(1, static_cast<char>(lone_leads[below(std::size(lone_leads))]));
+        return std::string(stray());
       case 4:
         return std::string(1, '\0');
       case 5:
-        return std::string(1, static_cast<char>(0xA1 + below(0xDF - 0xA1 + 1)));
+        return half_width_kana();
       case 6:
         return std::string(1, static_cast<char>(0x20 + below(0x7F - 0x20)));
+      case 7:  // an emoji in UTF-8; in Shift_JIS any two bytes
+        return utf8_ ? model::utf8_encode(0x1F600 + static_cast<unsigned>(below(80)))
+                     : std::string{static_cast<char>(below(256)), static_cast<char>(below(256))};
       default:
         return std::string(1, static_cast<char>(below(256)));
     }
@@ -60,7 +119,7 @@ class random_text {
       const std::size_t pieces = below(longest + 1);
       for (std::size_t j = 0; j < pieces; ++j) {
         const std::string p = piece();
-        if (p != "\x1a") {
+        if (p.find('\x1a') == std::string::npos) {
           s += p;
         }
         if (below(40) == 0) {
@@ -76,6 +135,7 @@ class random_text {
 
  private:
   std::mt19937 rng_;
+  bool utf8_;
 };
 
 }  // namespace namari

@@ -54,10 +54,10 @@ TEST(KeyOrder, ByCodeThenPrefixFirst) {
       {"A", "\xA0"},
   };
   for (const auto& [low, high] : ascending) {
-    EXPECT_TRUE(key_less(low, high)) << low << " before " << high;
-    EXPECT_FALSE(key_less(high, low)) << low << " before " << high;
+    EXPECT_TRUE(key_less<sjis_chars>(low, high)) << low << " before " << high;
+    EXPECT_FALSE(key_less<sjis_chars>(high, low)) << low << " before " << high;
   }
-  EXPECT_FALSE(key_less("\x82\xA0", "\x82\xA0"));
+  EXPECT_FALSE(key_less<sjis_chars>("\x82\xA0", "\x82\xA0"));
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// Standard input and output on POSIX: plain file descriptors.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "filter/io.h"
+
+namespace namari {
+namespace {
+
+// A descriptor that another program shares with us may have been made
+// non-blocking; a read or write that would block waits until it can go on.
+bool would_block(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+void wait_until_ready(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+class fd_source : public byte_source {
+ public:
+  explicit fd_source(int fd) : fd_(fd) {}
+
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buf, n);
+      if (got >= 0) {
+        return got;
+      }
+      if (would_block(errno)) {
+        wait_until_ready(fd_, POLLIN);
+      } else if (errno != EINTR) {
+        error_ = errno;
+        return -1;
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class fd_sink : public byte_sink {
+ public:
+  explicit fd_sink(int fd) : fd_(fd) {}
+
+  bool write(const char* buf, std::size_t n) override {
+    while (n > 0) {
+      const ssize_t put = ::write(fd_, buf, n);
+      if (put >= 0) {
+        buf += put;
+        n -= static_cast<std::size_t>(put);
+      } else if (would_block(errno)) {
+        wait_until_ready(fd_, POLLOUT);
+      } else if (errno != EINTR) {
+        error_ = errno;
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// Bytes pass as they are, whatever the terminal's character set.
+standard_io open_standard_io(unsigned /*console_code_page*/) {
+  static fd_source in(STDIN_FILENO);
+  static fd_sink out(STDOUT_FILENO);
+  return {in, out, isatty(STDOUT_FILENO) != 0};
+}
+
+std::string error_text(int code) {
+  return std::strerror(code);
+}
+
+}  // namespace namari
