@@ -1,23 +1,28 @@
 #!/usr/bin/perl
 # Times whole commands side by side: each round runs every command once, in
-# turn, with the same input file on standard input and its output to a
-# file; prints the median wall time of each over the rounds.
-# Usage: time-runs.pl ROUNDS INPUT OUTDIR NAME=COMMAND...
+# turn, with an input file on standard input and its output to a file;
+# prints the median wall time of each over the rounds.  A command reads
+# INPUT unless its name is followed by @FILE.
+# Usage: time-runs.pl ROUNDS INPUT OUTDIR NAME[@FILE]=COMMAND...
 use strict;
 use warnings;
 use POSIX qw(_exit);
 use Time::HiRes qw(clock_gettime CLOCK_MONOTONIC);
 
 my ($rounds, $input, $outdir, @named) = @ARGV;
-die "usage: time-runs.pl ROUNDS INPUT OUTDIR NAME=COMMAND...\n" unless @named;
-my @commands = map { my ($name, $cmd) = split /=/, $_, 2; [$name, [split ' ', $cmd]] } @named;
+die "usage: time-runs.pl ROUNDS INPUT OUTDIR NAME[\@FILE]=COMMAND...\n" unless @named;
+my @commands = map {
+    my ($name, $cmd) = split /=/, $_, 2;
+    my ($label, $file) = split /@/, $name, 2;
+    [$label, [split ' ', $cmd], $file // $input]
+} @named;
 
 sub run_once {
-    my ($argv, $out) = @_;
+    my ($argv, $in, $out) = @_;
     my $start = clock_gettime(CLOCK_MONOTONIC);
     my $pid = fork // die "time-runs: fork: $!\n";
     if ($pid == 0) {
-        open(STDIN, '<', $input) && open(STDOUT, '>', $out) && open(STDERR, '>', '/dev/null')
+        open(STDIN, '<', $in) && open(STDOUT, '>', $out) && open(STDERR, '>', '/dev/null')
             or _exit(127);
         exec { $argv->[0] } @$argv or _exit(127);
     }
@@ -28,7 +33,7 @@ sub run_once {
 
 my %times;
 for (1 .. $rounds) {
-    push @{ $times{ $_->[0] } }, run_once($_->[1], "$outdir/$_->[0].out") for @commands;
+    push @{ $times{ $_->[0] } }, run_once($_->[1], $_->[2], "$outdir/$_->[0].out") for @commands;
 }
 for my $c (@commands) {
     my @t = sort { $a <=> $b } @{ $times{ $c->[0] } };

@@ -47,10 +47,21 @@ std::size_t first_not_smaller(std::span<const Code> codes, Code c) {
   return r;
 }
 
+// Copies one character of `width` bytes.  A loop bounded by the widest
+// character unrolls into a few moves, where a copy of a length known only
+// at run time would call memcpy for every character.
+template <class Chars>
+char* copy_char(const char* from, std::size_t width, char* to) {
+  for (std::size_t i = 0; i < Chars::max_width && i < width; ++i) {
+    to[i] = from[i];
+  }
+  return to + width;
+}
+
 // Among the rows that agree with the line from p through the end of the
 // run's first (shortest) key, the last one whose whole key is there wins:
 // a key that extends another sorts after it.
-step resolve(std::string_view rest, std::span<const dialect_entry> run) {
+inline step resolve(std::string_view rest, std::span<const dialect_entry> run) {
   for (std::size_t r = run.size() - 1; r > 0; --r) {
     if (rest.starts_with(run[r].key)) {
       return {run[r].replacement, run[r].key.size()};
@@ -128,7 +139,7 @@ convert_progress convert_until(std::string_view line, std::size_t stop, char* ou
         continue;
       }
     }
-    q = std::copy_n(in + p, c.width, q);
+    q = copy_char<Chars>(in + p, c.width, q);
     p += c.width;
   }
   return {p, static_cast<std::size_t>(q - out)};

@@ -19,51 +19,50 @@ using utf8_char = character<std::uint32_t>;
 // A byte that starts no valid sequence has the code INVALID_BYTE + byte.
 inline constexpr std::uint32_t INVALID_BYTE = 0x110000;
 
-// The character that starts at `pos` in `line` (pos < line.size()).
+// The character that starts at `pos` in `line` (pos < line.size()).  The
+// first byte gives the length; the bytes after it must be continuation
+// bytes, and the code point they spell must need that length (not an
+// overlong form) and be neither a surrogate nor above U+10FFFF.
 constexpr utf8_char utf8_char_code(std::string_view line, std::size_t pos) {
-  const auto b = static_cast<unsigned char>(line[pos]);
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(line[pos + i]); };
+  const auto follows = [&](std::size_t i) { return (byte(i) & 0xC0u) == 0x80; };
+  const std::size_t left = line.size() - pos;
+  const std::uint32_t b = byte(0);
+  const utf8_char invalid{INVALID_BYTE + b, 1};
   if (b < 0x80) {
     return {b, 1};
   }
-  const utf8_char invalid{INVALID_BYTE + b, 1};
-  // The second byte's range rules out overlong forms (E0, F0), surrogates
-  // (ED) and code points above U+10FFFF (F4).
-  std::uint8_t width = 0;
-  std::uint32_t code = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    width = 2;
-    code = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    width = 3;
-    code = b & 0x0Fu;
-    low = b == 0xE0 ? 0xA0 : low;
-    high = b == 0xED ? 0x9F : high;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    width = 4;
-    code = b & 0x07u;
-    low = b == 0xF0 ? 0x90 : low;
-    high = b == 0xF4 ? 0x8F : high;
-  } else {
+  if (b < 0xC2) {  // a continuation byte, or the start of an overlong form
     return invalid;
   }
-  if (line.size() - pos < width) {
-    return invalid;
-  }
-  const auto second = static_cast<unsigned char>(line[pos + 1]);
-  if (second < low || second > high) {
-    return invalid;
-  }
-  code = code << 6 | (second & 0x3Fu);
-  for (std::size_t i = 2; i < width; ++i) {
-    const auto next = static_cast<unsigned char>(line[pos + i]);
-    if ((next & 0xC0u) != 0x80) {
+  if (b < 0xE0) {
+    if (left < 2 || !follows(1)) {
       return invalid;
     }
-    code = code << 6 | (next & 0x3Fu);
+    return {(b & 0x1Fu) << 6 | (byte(1) & 0x3Fu), 2};
   }
-  return {code, width};
+  if (b < 0xF0) {
+    if (left < 3 || !follows(1) || !follows(2)) {
+      return invalid;
+    }
+    const std::uint32_t code = (b & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+    if (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)) {
+      return invalid;
+    }
+    return {code, 3};
+  }
+  if (b < 0xF5) {
+    if (left < 4 || !follows(1) || !follows(2) || !follows(3)) {
+      return invalid;
+    }
+    const std::uint32_t code =
+        (b & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 | (byte(3) & 0x3Fu);
+    if (code < 0x10000 || code > 0x10FFFF) {
+      return invalid;
+    }
+    return {code, 4};
+  }
+  return invalid;
 }
 
 // The UTF-8 rules as the converter takes them.
