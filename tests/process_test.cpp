@@ -228,6 +228,27 @@ TEST(Process, AgreesWithTheModelOnRandomStreams) {
   }
 }
 
+// When the reader of its output goes away, the program ends at once and
+// says nothing: killed by SIGPIPE on POSIX, with status 1 on Windows.
+TEST(Process, ReaderGoingAwayEndsItQuietly) {
+  const std::string in_path = temp_path("stdin");
+  write_file(in_path, repeat("ab\n", 3000000));
+  const std::string err_path = temp_path("stderr");
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t pid = spawn(in, out[1], err);
+  close(in);
+  close(err);
+  close(out[1]);
+  char buf[100];
+  EXPECT_GT(read(out[0], buf, sizeof buf), 0);
+  close(out[0]);
+  EXPECT_EQ(wait_status(pid), program().windows ? 1 : 128 + SIGPIPE);
+  EXPECT_EQ(read_file(err_path), "");
+}
+
 // A parent may share its terminal or pipe with the O_NONBLOCK flag set.
 // With a slow writer before it and a slow reader after it, the program
 // waits rather than fail, and nothing is lost.
@@ -322,6 +343,88 @@ TEST(Process, TerminalLinesAreAnsweredOneByOne) {
   kill(pid, SIGTERM);
   wait_status(pid);
   close(master);
+}
+
+// Reads what the terminal shows until `text` has appeared or 20 s pass;
+// everything read is added to `shown`.
+bool wait_for_text(int master, std::string_view text, std::string& shown) {
+  const std::size_t from = shown.size();
+  while (shown.find(text, from) == std::string::npos) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20000) != 1) {
+      return false;
+    }
+    char buf[256];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) {
+      return false;
+    }
+    shown.append(buf, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A Windows console as Wine gives it to a program in a pseudo-terminal with
+// a UTF-8 locale: text typed is Unicode, whatever the program's encoding;
+// each line is answered before the next is typed; Ctrl-Z and Enter end the
+// run with status 0.  The terminal is left as a user's is, but for Ctrl-Z,
+// which a Unix terminal would keep as its suspend key.
+TEST(Process, ConsoleUnderWine) {
+  if (!program().windows) {
+    GTEST_SKIP() << "for a Windows build";
+  }
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  termios mode{};
+  ASSERT_EQ(tcgetattr(slave, &mode), 0);
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const pid_t pid = spawn(slave, slave, STDERR_FILENO);
+  close(slave);
+
+  // The console is ready once it has taken the terminal out of line mode;
+  // what is typed before that would be the terminal's to edit.
+  for (int tries = 0; tries < 600; ++tries) {
+    termios now{};
+    if (tcgetattr(master, &now) == 0 && (now.c_lflag & ICANON) == 0) {
+      break;
+    }
+    usleep(50000);
+  }
+  std::string shown;
+  const std::pair<std::string_view, std::string_view> exchange[] = {
+      {"私は学生です。\r", "おいだば学生だす。"},
+      {"でしょう。\r", "だすべ。"},
+  };
+  for (const auto& [typed, answer] : exchange) {
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    EXPECT_TRUE(wait_for_text(master, answer, shown)) << "shown so far: " << shown;
+  }
+  ASSERT_EQ(write(master, "\x1a\r", 2), 2);  // Ctrl-Z, Enter
+  int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 400 && !ended; ++tries) {
+    char buf[256];
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 50) == 1) {
+      const ssize_t n = read(master, buf, sizeof buf);
+      shown.append(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+  }
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "shown: " << shown;
+  if (!ended) {
+    kill(pid, SIGKILL);
+    wait_status(pid);
+  }
+  close(master);
+  if (const char* transcript = std::getenv("NAMARI_CONSOLE_TRANSCRIPT")) {
+    write_file(transcript, shown);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+// Standard input and output on Windows.  Files and pipes are read and
+// written as raw bytes through their handles, with no C-runtime text
+// translation, so that the program's own text rules apply exactly once.  A
+// console takes and shows characters, not bytes: it is read and written in
+// UTF-16 and converted from and to the program's code page, whatever code
+// page the console itself is set to.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "filter/io.h"
+
+namespace namari {
+namespace {
+
+// The most bytes handed to a single ReadFile or WriteFile.
+constexpr DWORD MOST_PER_CALL = 1 << 30;
+
+class handle_source : public byte_source {
+ public:
+  explicit handle_source(HANDLE handle) : handle_(handle) {}
+
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    DWORD got = 0;
+    if (ReadFile(handle_, buf, static_cast<DWORD>(std::min<std::size_t>(n, MOST_PER_CALL)), &got,
+                 nullptr)) {
+      return got;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_BROKEN_PIPE) {
+      return 0;  // the writer closed its end of the pipe: the end of the input
+    }
+    error_ = static_cast<int>(error);
+    return -1;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A reader of standard output that has gone away ends the program at once
+// and quietly, with status 1, as SIGPIPE ends it on POSIX.
+[[noreturn]] void reader_gone() {
+  ExitProcess(1);
+}
+
+// Windows reports a pipe closed by its reader as ERROR_NO_DATA or
+// ERROR_BROKEN_PIPE; Wine, on a Unix pipe, as ERROR_PIPE_NOT_CONNECTED.
+bool is_reader_gone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+class handle_sink : public byte_sink {
+ public:
+  explicit handle_sink(HANDLE handle) : handle_(handle) {}
+
+  bool write(const char* buf, std::size_t n) override {
+    while (n > 0) {
+      DWORD put = 0;
+      if (!WriteFile(handle_, buf, static_cast<DWORD>(std::min<std::size_t>(n, MOST_PER_CALL)),
+                     &put, nullptr)) {
+        const DWORD error = GetLastError();
+        if (is_reader_gone(error)) {
+          reader_gone();
+        }
+        error_ = static_cast<int>(error);
+        return false;
+      }
+      buf += put;
+      n -= put;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Characters typed at the console, in the program's code page.  Each
+// ReadConsoleW gives at most a line; what it gives is handed out in pieces
+// as the reader asks.  Ctrl-Z comes through as the SUB character.
+class console_source : public byte_source {
+ public:
+  console_source(HANDLE handle, UINT code_page) : handle_(handle), code_page_(code_page) {}
+
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    if (next_ == size_) {
+      const std::ptrdiff_t got = refill();
+      if (got <= 0) {
+        return got;
+      }
+    }
+    const std::size_t take = std::min(n, size_ - next_);
+    std::copy_n(bytes_ + next_, take, buf);
+    next_ += take;
+    return static_cast<std::ptrdiff_t>(take);
+  }
+
+ private:
+  static constexpr DWORD WIDE_SIZE = 256;
+
+  // Reads what the console has next and converts it.  A high surrogate
+  // that ends a read is held back for its partner, which the next read
+  // brings.
+  std::ptrdiff_t refill() {
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadConsoleW(handle_, wide_ + held_, WIDE_SIZE - held_, &got, nullptr)) {
+        error_ = static_cast<int>(GetLastError());
+        return -1;
+      }
+      if (got == 0) {
+        return 0;
+      }
+      DWORD count = held_ + got;
+      held_ = IS_HIGH_SURROGATE(wide_[count - 1]) ? 1 : 0;
+      count -= held_;
+      int size = 0;
+      if (count > 0) {
+        size = WideCharToMultiByte(code_page_, 0, wide_, static_cast<int>(count), bytes_,
+                                   sizeof bytes_, nullptr, nullptr);
+        if (size == 0) {
+          error_ = static_cast<int>(GetLastError());
+          return -1;
+        }
+      }
+      if (held_ == 1) {
+        wide_[0] = wide_[count];
+      }
+      if (size > 0) {
+        size_ = static_cast<std::size_t>(size);
+        next_ = 0;
+        return size;
+      }
+    }
+  }
+
+  HANDLE handle_;
+  UINT code_page_;
+  wchar_t wide_[WIDE_SIZE];
+  DWORD held_ = 0;
+  // A UTF-16 unit becomes at most 3 bytes (UTF-8) or 2 (code page 932).
+  char bytes_[3 * WIDE_SIZE];
+  std::size_t size_ = 0;
+  std::size_t next_ = 0;
+};
+
+// The length of the front of s that does not end inside a character of
+// the code page: a character is converted whole or not yet.
+std::size_t whole_characters(const char* s, std::size_t n, UINT code_page) {
+  if (code_page == CP_UTF8) {
+    std::size_t start = n;  // the last character's first byte
+    while (start > 0 && n - start < 4 &&
+           (static_cast<unsigned char>(s[start - 1]) & 0xC0) == 0x80) {
+      --start;
+    }
+    if (start == 0) {
+      return n;
+    }
+    const auto lead = static_cast<unsigned char>(s[start - 1]);
+    const std::size_t width = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return n - (start - 1) < width ? start - 1 : n;
+  }
+  std::size_t i = 0;
+  while (i < n) {
+    if (IsDBCSLeadByteEx(code_page, static_cast<BYTE>(s[i]))) {
+      if (i + 1 == n) {
+        return i;
+      }
+      ++i;
+    }
+    ++i;
+  }
+  return n;
+}
+
+// Text shown at the console: the program's bytes converted to UTF-16, a
+// bounded chunk at a time, each chunk ending between characters.
+class console_sink : public byte_sink {
+ public:
+  console_sink(HANDLE handle, UINT code_page) : handle_(handle), code_page_(code_page) {}
+
+  bool write(const char* buf, std::size_t n) override {
+    while (n > 0) {
+      std::size_t take = std::min<std::size_t>(n, CHUNK);
+      if (take < n) {
+        take = std::max<std::size_t>(whole_characters(buf, take, code_page_), 1);
+      }
+      // Each byte gives at most one UTF-16 unit.
+      const int count = MultiByteToWideChar(code_page_, 0, buf, static_cast<int>(take), wide_,
+                                            static_cast<int>(CHUNK));
+      if (count == 0 || !write_wide(count)) {
+        error_ = static_cast<int>(GetLastError());
+        return false;
+      }
+      buf += take;
+      n -= take;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t CHUNK = 1024;
+
+  bool write_wide(int count) {
+    for (const wchar_t* w = wide_; count > 0;) {
+      DWORD put = 0;
+      if (!WriteConsoleW(handle_, w, static_cast<DWORD>(count), &put, nullptr) || put == 0) {
+        return false;
+      }
+      w += put;
+      count -= static_cast<int>(put);
+    }
+    return true;
+  }
+
+  HANDLE handle_;
+  UINT code_page_;
+  wchar_t wide_[CHUNK];
+};
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+// A console is told apart by GetConsoleMode, which fails on files, pipes
+// and the NUL device.
+standard_io open_standard_io(unsigned console_code_page) {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  static handle_source file_in(in);
+  static console_source console_in(in, console_code_page);
+  static handle_sink file_out(out);
+  static console_sink console_out(out, console_code_page);
+  const bool interactive = is_console(out);
+  return {is_console(in) ? static_cast<byte_source&>(console_in) : file_in,
+          interactive ? static_cast<byte_sink&>(console_out) : file_out, interactive};
+}
+
+std::string error_text(int code) {
+  char text[512];
+  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                              static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+  while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r' || text[size - 1] == ' ')) {
+    --size;
+  }
+  if (size == 0) {
+    return "error " + std::to_string(code);
+  }
+  return std::string(text, size);
+}
+
+}  // namespace namari

@@ -1,0 +1,84 @@
+// The UTF-8 vocabulary and converter against the road through code page
+// 932 with iconv(3), where that road is defined: iconv, namari, iconv back.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/convert.h"
+#include "tests/examples.h"
+#include "tests/hex.h"
+#include "tests/iconv_text.h"
+#include "tests/random_text.h"
+
+namespace namari {
+namespace {
+
+std::string convert_utf8(std::string_view line) {
+  std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
+  out.resize(convert_line(line, out.data(), vocabulary_utf8));
+  return out;
+}
+
+// The UTF-8 vocabulary holds exactly the rows of the Shift_JIS one.
+TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
+  std::map<std::string, std::string> from_sjis;
+  for (const dialect_entry& row : dialect_table) {
+    const auto key = sjis_to_utf8(row.key);
+    const auto replacement = sjis_to_utf8(row.replacement);
+    ASSERT_TRUE(key && replacement) << hex(row.key);
+    from_sjis.emplace(*key, *replacement);
+  }
+  std::map<std::string, std::string> utf8;
+  for (const dialect_entry& row : dialect_table_utf8) {
+    utf8.emplace(row.key, row.replacement);
+  }
+  EXPECT_EQ(utf8, from_sjis);
+}
+
+// What a user gets from iconv, namari and iconv back.
+std::string by_way_of_cp932(std::string_view line) {
+  const std::optional<std::string> sjis = utf8_to_sjis(line);
+  std::string out(DIALECT_MAX_GROWTH * sjis->size(), '\0');
+  out.resize(convert_line(*sjis, out.data()));
+  return sjis_to_utf8(out).value();
+}
+
+TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
+  int checked = 0;
+  for (const example& e : examples) {
+    const auto in = sjis_to_utf8(e.in);
+    const auto out = sjis_to_utf8(e.out);
+    if (in && out) {  // not the examples of lone lead bytes
+      EXPECT_EQ(convert_utf8(*in), *out) << *in;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 15);
+}
+
+// Random text that survives a round trip through code page 932 comes out
+// as it would by that road.
+TEST(ConvertUtf8, RandomTextAsThroughCp932) {
+  random_text text(932, encoding::utf8);
+  auto survives = [](std::string_view s) {
+    const auto there = utf8_to_sjis(s);
+    return there && sjis_to_utf8(*there) == s;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    for (std::size_t n = text.below(16); n > 0; --n) {
+      std::string piece = text.piece();
+      while (!survives(piece)) {
+        piece = text.piece();
+      }
+      line += piece;
+    }
+    ASSERT_EQ(hex(convert_utf8(line)), hex(by_way_of_cp932(line))) << line;
+  }
+}
+
+}  // namespace
+}  // namespace namari
