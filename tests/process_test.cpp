@@ -296,22 +296,23 @@ TEST(Process, NonBlockingPipesOnBothSides) {
   EXPECT_TRUE(got == repeat(answer, lines)) << got.size() << " bytes";
 }
 
-// Reads from the terminal's other side until a CR LF arrives or 10 s pass.
-std::string read_answer(int master) {
-  std::string got;
-  while (got.find("\r\n") == std::string::npos) {
+// Reads what the terminal shows until `text` has appeared or 20 s pass;
+// everything read is added to `shown`.
+bool wait_for_text(int master, std::string_view text, std::string& shown) {
+  const std::size_t from = shown.size();
+  while (shown.find(text, from) == std::string::npos) {
     pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 10000) != 1) {
-      break;
+    if (poll(&p, 1, 20000) != 1) {
+      return false;
     }
     char buf[256];
     const ssize_t n = read(master, buf, sizeof buf);
     if (n <= 0) {
-      break;
+      return false;
     }
-    got.append(buf, static_cast<std::size_t>(n));
+    shown.append(buf, static_cast<std::size_t>(n));
   }
-  return got;
+  return true;
 }
 
 // On a terminal each line is answered before the next one is typed.
@@ -336,32 +337,17 @@ TEST(Process, TerminalLinesAreAnsweredOneByOne) {
        text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE\r\n")},              // 私は → おいだば
       {text("\x82\xC5\x82\xB7\n"), text("\x82\xBE\x82\xB7\r\n")},  // です → だす
   };
+  std::string shown;
+  std::string answers;
   for (const auto& [typed, answer] : exchange) {
     ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    EXPECT_EQ(read_answer(master), answer);
+    EXPECT_TRUE(wait_for_text(master, answer, shown));
+    answers += answer;
   }
+  EXPECT_EQ(shown, answers);  // and nothing else
   kill(pid, SIGTERM);
   wait_status(pid);
   close(master);
-}
-
-// Reads what the terminal shows until `text` has appeared or 20 s pass;
-// everything read is added to `shown`.
-bool wait_for_text(int master, std::string_view text, std::string& shown) {
-  const std::size_t from = shown.size();
-  while (shown.find(text, from) == std::string::npos) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 20000) != 1) {
-      return false;
-    }
-    char buf[256];
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) {
-      return false;
-    }
-    shown.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // A Windows console as Wine gives it to a program in a pseudo-terminal with
