@@ -7,9 +7,9 @@ static_assert(NAMARI_MAX_GROWTH == namari::DIALECT_MAX_GROWTH,
               "callers size their buffers by the macro");
 
 size_t namari_convert_sjis(const char* line, size_t size, char* out) {
-  return size == 0 ? 0 : namari::convert_line({line, size}, out, namari::vocabulary);
+  return namari::convert_line({line, size}, out, namari::vocabulary);
 }
 
 size_t namari_convert_utf8(const char* line, size_t size, char* out) {
-  return size == 0 ? 0 : namari::convert_line({line, size}, out, namari::vocabulary_utf8);
+  return namari::convert_line({line, size}, out, namari::vocabulary_utf8);
 }

@@ -70,9 +70,10 @@ inline step resolve(std::string_view rest, std::span<const dialect_entry> run) {
   return {run[0].replacement, run[0].key.size()};
 }
 
-// Goes on with a search at p whose first character c begins the keys of
-// the rows [first, last): narrows that run one character of the line at a
-// time until the shortest key in it has matched whole, or the search fails.
+// Goes on with a search at p whose first character, k bytes wide, begins
+// the keys of the rows in `run`: narrows that run one character of the line
+// at a time until the shortest key in it has matched whole, or the search
+// fails.
 // Returns nothing (an empty step) on a failure.
 template <class Chars>
 step narrow(std::string_view line, std::size_t p, std::size_t k,

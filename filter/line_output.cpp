@@ -31,11 +31,7 @@ bool line_output::flush() {
 }
 
 bool line_output::write(std::string_view bytes) {
-  if (bytes.empty() || sink_.write(bytes.data(), bytes.size())) {
-    return true;
-  }
-  error_ = sink_.error();
-  return false;
+  return bytes.empty() || sink_.write(bytes.data(), bytes.size());
 }
 
 }  // namespace namari

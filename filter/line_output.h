@@ -21,14 +21,13 @@ class line_output {
   bool put(std::string_view piece);
   bool flush();
 
-  int error() const { return error_; }
+  int error() const { return sink_.error(); }
 
  private:
   bool write(std::string_view bytes);
 
   byte_sink& sink_;
   bool buffered_;
-  int error_ = 0;
   std::size_t used_ = 0;
   char buffer_[OUTPUT_BUFFER_SIZE];
 };

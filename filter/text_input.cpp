@@ -33,7 +33,6 @@ std::ptrdiff_t text_input::read(char* buf, std::size_t n) {
   while (!ended_) {
     const std::ptrdiff_t got = source_.read(buf, n);
     if (got < 0) {
-      error_ = source_.error();
       return -1;
     }
     if (got == 0) {

@@ -21,12 +21,11 @@ class text_input {
   // has ended; -1 when a read failed, with the reason in error().
   std::ptrdiff_t read(char* buf, std::size_t n);
 
-  int error() const { return error_; }
+  int error() const { return source_.error(); }
 
  private:
   byte_source& source_;
   bool ended_ = false;  // a SUB was seen: the source is not read again
-  int error_ = 0;
 };
 
 }  // namespace namari

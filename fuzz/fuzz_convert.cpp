@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "tests/converted.h"
 #include "tests/model.h"
 
 namespace {
@@ -17,9 +18,7 @@ void check(const namari::line_converter& convert, std::string (*model)(std::stri
   using namespace namari;
   const std::string expected = model(line);
 
-  std::string whole(DIALECT_MAX_GROWTH * line.size(), '\0');
-  whole.resize(convert.convert_line(line, whole.data()));
-  if (whole != expected) {
+  if (converted(line, convert) != expected) {
     std::abort();
   }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "tests/converted.h"
 #include "tests/examples.h"
 #include "tests/hex.h"
 #include "tests/random_text.h"
@@ -38,18 +39,12 @@ std::string through_c(c_function convert, std::string_view line) {
   return {out.data(), n};
 }
 
-std::string through_converter(const line_converter& convert, std::string_view line) {
-  std::string out(NAMARI_MAX_GROWTH * line.size(), '\0');
-  out.resize(convert.convert_line(line, out.data()));
-  return out;
-}
-
 TEST(Api, CFunctionsAgreeWithTheConverterOnRandomLines) {
   for (const interface_case& api : interfaces) {
     random_text text(9, api.chars);
     for (int i = 0; i < 50000; ++i) {
       const std::string line = text.line(text.below(20));
-      ASSERT_EQ(hex(through_c(api.c_convert, line)), hex(through_converter(api.convert, line)))
+      ASSERT_EQ(hex(through_c(api.c_convert, line)), hex(converted(line, api.convert)))
           << api.name << " " << hex(line);
     }
   }

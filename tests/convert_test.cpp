@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/converted.h"
 #include "tests/examples.h"
 
 namespace namari {
@@ -12,15 +13,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::string convert(std::string_view line, const dialect& table = vocabulary) {
-  std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
-  out.resize(convert_line(line, out.data(), table));
-  return out;
-}
-
 TEST(ConvertLine, WorkedExamples) {
   for (const example& e : examples) {
-    EXPECT_EQ(convert(e.in), e.out) << "input of " << e.in.size() << " bytes: " << e.in;
+    EXPECT_EQ(converted(e.in, vocabulary), e.out)
+        << "input of " << e.in.size() << " bytes: " << e.in;
   }
 }
 
@@ -29,7 +25,7 @@ TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
   static constexpr auto first_codes = first_codes_of<sjis_chars>(rows);
   static_assert(well_formed<sjis_chars>(rows, 1));
   for (const example& e : examples) {
-    EXPECT_EQ(convert(e.in, {rows, first_codes}), e.in);
+    EXPECT_EQ(converted(e.in, dialect{rows, first_codes}), e.in);
   }
 }
 
@@ -47,9 +43,7 @@ TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
       {"a\x81\x3F\x81\x40", "a\x81\x3F<lowest>"},
   };
   for (const example& e : cases) {
-    std::string out(8 * e.in.size(), '\0');
-    out.resize(convert_line(e.in, out.data(), {rows, first_codes}));
-    EXPECT_EQ(out, e.out);
+    EXPECT_EQ(converted(e.in, dialect{rows, first_codes}, 8), e.out);
   }
 }
 
@@ -60,7 +54,7 @@ TEST(ConvertSettled, PiecesJoinToTheWholeLine) {
   for (const example& e : examples) {
     line += e.in;
   }
-  const std::string whole = convert(line);
+  const std::string whole = converted(line, vocabulary);
   for (std::size_t cut = 0; cut <= line.size(); ++cut) {
     std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
     const convert_progress front =

@@ -9,6 +9,7 @@
 
 #include "convert/convert.h"
 #include "filter/line_loop.h"
+#include "tests/converted.h"
 #include "tests/hex.h"
 #include "tests/memory_io.h"
 #include "tests/random_text.h"
@@ -28,28 +29,13 @@ const encoding_under_test encodings[] = {
     {"UTF-8", encoding::utf8, utf8_lines, model::convert_utf8},
 };
 
-std::string convert(const encoding_under_test& e, std::string_view line) {
-  std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
-  out.resize(e.convert.convert_line(line, out.data()));
-  return out;
-}
-
-// Converts the front as far as it is settled, then the rest as a whole line.
-std::string convert_in_two(const encoding_under_test& e, std::string_view line, std::size_t cut) {
-  std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
-  const convert_progress front = e.convert.convert_settled(line.substr(0, cut), out.data());
-  const std::size_t rest =
-      e.convert.convert_line(line.substr(front.consumed), out.data() + front.written);
-  out.resize(front.written + rest);
-  return out;
-}
-
 TEST(Model, ConverterAgreesOnRandomLines) {
   for (const encoding_under_test& e : encodings) {
     random_text text(20261213, e.chars);
     for (int i = 0; i < 200000; ++i) {
       const std::string line = text.line(text.below(16));
-      ASSERT_EQ(hex(convert(e, line)), hex(e.model_convert(line))) << e.name << " " << hex(line);
+      ASSERT_EQ(hex(converted(line, e.convert)), hex(e.model_convert(line)))
+          << e.name << " " << hex(line);
     }
   }
 }
@@ -60,7 +46,7 @@ TEST(Model, ConverterAgreesWhenALineComesInTwo) {
     for (int i = 0; i < 100000; ++i) {
       const std::string line = text.line(text.below(24));
       const std::size_t cut = text.below(line.size() + 1);
-      ASSERT_EQ(hex(convert_in_two(e, line, cut)), hex(e.model_convert(line)))
+      ASSERT_EQ(hex(converted_in_two(line, cut, e.convert)), hex(e.model_convert(line)))
           << e.name << ", cut at " << cut << " of " << hex(line);
     }
   }

@@ -315,22 +315,38 @@ bool wait_for_text(int master, std::string_view text, std::string& shown) {
   return true;
 }
 
+struct terminal_run {
+  int master;  // the terminal's other side, or -1 when it could not be made
+  pid_t pid;
+};
+
+// Starts the program with a new pseudo-terminal as its standard input and
+// output, its mode first changed by `adjust`.
+terminal_run start_on_terminal(void (*adjust)(termios&)) {
+  int master = -1;
+  int slave = -1;
+  termios mode{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || tcgetattr(slave, &mode) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    return {-1, -1};
+  }
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  adjust(mode);
+  EXPECT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+  const pid_t pid = spawn(slave, slave, STDERR_FILENO);
+  close(slave);
+  return {master, pid};
+}
+
 // On a terminal each line is answered before the next one is typed.
 TEST(Process, TerminalLinesAreAnsweredOneByOne) {
   if (program().windows) {
     GTEST_SKIP() << "a Windows console is tested by ConsoleUnderWine";
   }
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(slave, &raw), 0);
-  cfmakeraw(&raw);  // no echo and no translation: the bytes are the program's own
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-  const pid_t pid = spawn(slave, slave, STDERR_FILENO);
-  close(slave);
+  // No echo and no translation: the bytes are the program's own.
+  const auto [master, pid] = start_on_terminal([](termios& mode) { cfmakeraw(&mode); });
+  ASSERT_GE(master, 0);
 
   const std::pair<std::string, std::string> exchange[] = {
       {text("\x8E\x84\x82\xCD\n"),
@@ -359,18 +375,10 @@ TEST(Process, ConsoleUnderWine) {
   if (!program().windows) {
     GTEST_SKIP() << "for a Windows build";
   }
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-  termios mode{};
-  ASSERT_EQ(tcgetattr(slave, &mode), 0);
-  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
   setenv("LC_ALL", "C.UTF-8", 1);
-  const pid_t pid = spawn(slave, slave, STDERR_FILENO);
-  close(slave);
+  const auto [master, pid] =
+      start_on_terminal([](termios& mode) { mode.c_cc[VSUSP] = _POSIX_VDISABLE; });
+  ASSERT_GE(master, 0);
 
   // The console is ready once it has taken the terminal out of line mode;
   // what is typed before that would be the terminal's to edit.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "tests/converted.h"
 #include "tests/examples.h"
 #include "tests/hex.h"
 #include "tests/iconv_text.h"
@@ -15,12 +16,6 @@
 
 namespace namari {
 namespace {
-
-std::string convert_utf8(std::string_view line) {
-  std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
-  out.resize(convert_line(line, out.data(), vocabulary_utf8));
-  return out;
-}
 
 // The UTF-8 vocabulary holds exactly the rows of the Shift_JIS one.
 TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
@@ -41,9 +36,7 @@ TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
 // What a user gets from iconv, namari and iconv back.
 std::string by_way_of_cp932(std::string_view line) {
   const std::optional<std::string> sjis = utf8_to_sjis(line);
-  std::string out(DIALECT_MAX_GROWTH * sjis->size(), '\0');
-  out.resize(convert_line(*sjis, out.data()));
-  return sjis_to_utf8(out).value();
+  return sjis_to_utf8(converted(*sjis, vocabulary)).value();
 }
 
 TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
@@ -52,7 +45,7 @@ TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
     const auto in = sjis_to_utf8(e.in);
     const auto out = sjis_to_utf8(e.out);
     if (in && out) {  // not the examples of lone lead bytes
-      EXPECT_EQ(convert_utf8(*in), *out) << *in;
+      EXPECT_EQ(converted(*in, vocabulary_utf8), *out) << *in;
       ++checked;
     }
   }
@@ -76,7 +69,7 @@ TEST(ConvertUtf8, RandomTextAsThroughCp932) {
       }
       line += piece;
     }
-    ASSERT_EQ(hex(convert_utf8(line)), hex(by_way_of_cp932(line))) << line;
+    ASSERT_EQ(hex(converted(line, vocabulary_utf8)), hex(by_way_of_cp932(line))) << line;
   }
 }
 

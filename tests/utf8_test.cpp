@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "convert/convert.h"
+#include "tests/converted.h"
 #include "tests/hex.h"
 
 namespace namari {
@@ -56,12 +57,6 @@ TEST(Utf8CharCode, ValidShortestFormsOnly) {
   }
 }
 
-std::string convert_utf8(std::string_view line) {
-  std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
-  out.resize(convert_line(line, out.data(), vocabulary_utf8));
-  return out;
-}
-
 // Bytes that are no character and characters beyond code page 932 are
 // copied as they are, and no key matches through them.
 TEST(ConvertUtf8, OtherTextPassesThroughUnchanged) {
@@ -79,7 +74,7 @@ TEST(ConvertUtf8, OtherTextPassesThroughUnchanged) {
       {"\xEF\xBD\xB6", "\xEF\xBD\xB6"},  // half-width ｶ matches nothing
   };
   for (const auto& [in, out] : cases) {
-    EXPECT_EQ(convert_utf8(in), out) << in;
+    EXPECT_EQ(converted(in, vocabulary_utf8), out) << in;
   }
 }
 
