@@ -65,6 +65,16 @@ constexpr bool well_formed(std::span<const dialect_entry> table, std::size_t max
   return true;
 }
 
+// True when every key and replacement of the table passes `check`.
+constexpr bool every_text(std::span<const dialect_entry> table, bool (*check)(std::string_view)) {
+  for (const dialect_entry& row : table) {
+    if (!check(row.key) || !check(row.replacement)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The scan for a line's character passes over this many rows at a time.
 inline constexpr std::size_t SCAN_BLOCK = 16;
 

@@ -120,14 +120,7 @@ static_assert(std::size(dialect_table) == 90, "89 rows and the terminator");
 static_assert(well_formed<sjis_chars>(dialect_table, DIALECT_MAX_GROWTH),
               "keys non-empty and strictly ascending, no replacement over twice its key");
 static_assert(
-    [] {
-      for (const dialect_entry& row : dialect_table) {
-        if (!whole_two_byte(row.key) || !whole_two_byte(row.replacement)) {
-          return false;
-        }
-      }
-      return true;
-    }(),
+    every_text(dialect_table, whole_two_byte),
     "keys and replacements are whole two-byte characters, so a one-byte character starts no key");
 
 }  // namespace namari

@@ -205,17 +205,9 @@ static_assert(std::size(dialect_table_utf8) == std::size(dialect_table), "the sa
 static_assert(well_formed<utf8_chars>(dialect_table_utf8, DIALECT_MAX_GROWTH),
               "keys non-empty and strictly ascending by code point, no replacement over twice "
               "its key");
-static_assert(
-    [] {
-      for (const dialect_entry& row : dialect_table_utf8) {
-        if (!valid_utf8(row.key) || !valid_utf8(row.replacement)) {
-          return false;
-        }
-      }
-      return true;
-    }(),
-    "keys and replacements are valid UTF-8, so no key starts, ends or passes through an "
-    "invalid byte");
+static_assert(every_text(dialect_table_utf8, valid_utf8),
+              "keys and replacements are valid UTF-8, so no key starts, ends or passes through an "
+              "invalid byte");
 
 }  // namespace namari
 
