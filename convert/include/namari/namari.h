@@ -56,6 +56,33 @@ extern "C" {
 size_t namari_convert_sjis(const char* line, size_t size, char* out);
 size_t namari_convert_utf8(const char* line, size_t size, char* out);
 
+/*
+ * The most bytes namari_filter_sjis or namari_filter_utf8 writes for
+ * `size` bytes of text: every byte may double (a key and its longer
+ * replacement, LF written as CR LF), and namari ends an unterminated last
+ * line with CR LF.
+ */
+#define NAMARI_FILTER_BOUND(size) (2 * (size) + 2)
+
+/*
+ * Convert a whole text of `size` bytes at `text` into `out`, which must hold
+ * NAMARI_FILTER_BOUND(size) bytes, and return the number of bytes written:
+ * exactly the bytes the program writes when given that text as its input.
+ * Nothing is terminated with a NUL.  With a size of 0, nothing is read and
+ * `text` may be null.
+ *
+ * namari_filter_sjis follows namari's text rules, from DOS text files:
+ * every CR is removed wherever it stands, the first SUB (0x1A) ends the
+ * text, and every line, the last one too, is written with CR LF.
+ *
+ * namari_filter_utf8 follows namari-utf8's, Unix text: a line ends at an
+ * LF, or at CR LF, and its line end is written back as it was read; a last
+ * line without an LF gets none; every other byte, CR and SUB included, is
+ * an ordinary character.
+ */
+size_t namari_filter_sjis(const char* text, size_t size, char* out);
+size_t namari_filter_utf8(const char* text, size_t size, char* out);
+
 #ifdef __cplusplus
 }
 
@@ -74,6 +101,19 @@ inline std::string convert_sjis(std::string_view line) {
 inline std::string convert_utf8(std::string_view line) {
   std::string out(NAMARI_MAX_GROWTH * line.size(), '\0');
   out.resize(namari_convert_utf8(line.data(), line.size(), out.data()));
+  return out;
+}
+
+/* The converted text, as the C functions give it. */
+inline std::string filter_sjis(std::string_view text) {
+  std::string out(NAMARI_FILTER_BOUND(text.size()), '\0');
+  out.resize(namari_filter_sjis(text.data(), text.size(), out.data()));
+  return out;
+}
+
+inline std::string filter_utf8(std::string_view text) {
+  std::string out(NAMARI_FILTER_BOUND(text.size()), '\0');
+  out.resize(namari_filter_utf8(text.data(), text.size(), out.data()));
   return out;
 }
 
