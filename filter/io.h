@@ -1,12 +1,15 @@
-// Raw byte I/O under the stream layer: a source to read from and a sink to
+// Raw byte I/O under the stream layer: sources to read from and a sink to
 // write to.  The platform's own file (io_posix.cpp, io_windows.cpp) makes
-// them for the process's standard input and output; tests make them over
-// memory.
+// them for the process's standard streams and for named files; tests make
+// them over memory.
 #ifndef NAMARI_FILTER_IO_H
 #define NAMARI_FILTER_IO_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "filter/text_rules.h"
 
 namespace namari {
 
@@ -34,6 +37,24 @@ class byte_sink {
   int error_ = 0;
 };
 
+// A file named on the command line, open for reading while the object
+// lives.
+class file_source : public byte_source {
+ public:
+  // Opens `path`; when that fails, opened() is false and error() says why.
+  explicit file_source(const char* path);
+  ~file_source() override;
+  file_source(const file_source&) = delete;
+  file_source& operator=(const file_source&) = delete;
+
+  bool opened() const { return opened_; }
+  std::ptrdiff_t read(char* buf, std::size_t n) override;
+
+ private:
+  std::intptr_t handle_;  // the platform's descriptor or handle
+  bool opened_;
+};
+
 // The process's standard input and output.  `interactive` when standard
 // output is a terminal or console, which is answered line by line.
 struct standard_io {
@@ -43,10 +64,9 @@ struct standard_io {
 };
 
 // Sets up the standard streams once, at start.  A console that takes and
-// shows characters rather than bytes (Windows) is read and written in
-// `console_code_page`, the program's encoding: 932 (Shift_JIS) or 65001
-// (UTF-8).
-standard_io open_standard_io(unsigned console_code_page);
+// shows characters rather than bytes (Windows) is read and written in the
+// program's encoding.
+standard_io open_standard_io(encoding program);
 
 // The system's description of an error code, without a line end.
 std::string error_text(int code);

@@ -1,4 +1,5 @@
 // Standard input and output on POSIX: plain file descriptors.
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,24 +23,27 @@ void wait_until_ready(int fd, short events) {
   }
 }
 
+// Reads from fd; returns what read(2) does, with the reason in `error`.
+std::ptrdiff_t read_fd(int fd, char* buf, std::size_t n, int& error) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, n);
+    if (got >= 0) {
+      return got;
+    }
+    if (would_block(errno)) {
+      wait_until_ready(fd, POLLIN);
+    } else if (errno != EINTR) {
+      error = errno;
+      return -1;
+    }
+  }
+}
+
 class fd_source : public byte_source {
  public:
   explicit fd_source(int fd) : fd_(fd) {}
 
-  std::ptrdiff_t read(char* buf, std::size_t n) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_, buf, n);
-      if (got >= 0) {
-        return got;
-      }
-      if (would_block(errno)) {
-        wait_until_ready(fd_, POLLIN);
-      } else if (errno != EINTR) {
-        error_ = errno;
-        return -1;
-      }
-    }
-  }
+  std::ptrdiff_t read(char* buf, std::size_t n) override { return read_fd(fd_, buf, n, error_); }
 
  private:
   int fd_;
@@ -69,13 +73,31 @@ class fd_sink : public byte_sink {
   int fd_;
 };
 
+fd_source standard_input(STDIN_FILENO);
+fd_sink standard_output(STDOUT_FILENO);
+
 }  // namespace
 
+file_source::file_source(const char* path)
+    : handle_(::open(path, O_RDONLY | O_CLOEXEC)), opened_(handle_ >= 0) {
+  if (!opened_) {
+    error_ = errno;
+  }
+}
+
+file_source::~file_source() {
+  if (opened_) {
+    ::close(static_cast<int>(handle_));
+  }
+}
+
+std::ptrdiff_t file_source::read(char* buf, std::size_t n) {
+  return read_fd(static_cast<int>(handle_), buf, n, error_);
+}
+
 // Bytes pass as they are, whatever the terminal's character set.
-standard_io open_standard_io(unsigned /*console_code_page*/) {
-  static fd_source in(STDIN_FILENO);
-  static fd_sink out(STDOUT_FILENO);
-  return {in, out, isatty(STDOUT_FILENO) != 0};
+standard_io open_standard_io(encoding /*program*/) {
+  return {standard_input, standard_output, isatty(STDOUT_FILENO) != 0};
 }
 
 std::string error_text(int code) {

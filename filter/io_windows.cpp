@@ -18,22 +18,28 @@ namespace {
 // The most bytes handed to a single ReadFile or WriteFile.
 constexpr DWORD MOST_PER_CALL = 1 << 30;
 
+// Reads from a file or pipe; returns what byte_source::read does, with the
+// reason in `error`.
+std::ptrdiff_t read_handle(HANDLE handle, char* buf, std::size_t n, int& error) {
+  DWORD got = 0;
+  if (ReadFile(handle, buf, static_cast<DWORD>(std::min<std::size_t>(n, MOST_PER_CALL)), &got,
+               nullptr)) {
+    return got;
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_BROKEN_PIPE) {
+    return 0;  // the writer closed its end of the pipe: the end of the input
+  }
+  error = static_cast<int>(code);
+  return -1;
+}
+
 class handle_source : public byte_source {
  public:
   explicit handle_source(HANDLE handle) : handle_(handle) {}
 
   std::ptrdiff_t read(char* buf, std::size_t n) override {
-    DWORD got = 0;
-    if (ReadFile(handle_, buf, static_cast<DWORD>(std::min<std::size_t>(n, MOST_PER_CALL)), &got,
-                 nullptr)) {
-      return got;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_BROKEN_PIPE) {
-      return 0;  // the writer closed its end of the pipe: the end of the input
-    }
-    error_ = static_cast<int>(error);
-    return -1;
+    return read_handle(handle_, buf, n, error_);
   }
 
  private:
@@ -99,7 +105,8 @@ class console_source : public byte_source {
   }
 
  private:
-  static constexpr DWORD WIDE_SIZE = 256;
+  static constexpr DWORD WIDE_SIZE = 256;  // one typed line, or a good part of it
+  static constexpr wchar_t CTRL_Z = 0x1A;
 
   // Reads what the console has next and converts it.  A high surrogate
   // that ends a read is held back for its partner, which the next read
@@ -111,7 +118,9 @@ class console_source : public byte_source {
         error_ = static_cast<int>(GetLastError());
         return -1;
       }
-      if (got == 0) {
+      // Ctrl-Z at the start of a line is the console's own end of input,
+      // whatever the program's text rules make of a SUB elsewhere.
+      if (got == 0 || (held_ == 0 && wide_[0] == CTRL_Z)) {
         return 0;
       }
       DWORD count = held_ + got;
@@ -226,17 +235,42 @@ bool is_console(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+UINT code_page_of(encoding program) {
+  return program == encoding::sjis ? 932 : CP_UTF8;
+}
+
 }  // namespace
 
+file_source::file_source(const char* path)
+    : handle_(reinterpret_cast<std::intptr_t>(
+          CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))),
+      opened_(reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE) {
+  if (!opened_) {
+    error_ = static_cast<int>(GetLastError());
+  }
+}
+
+file_source::~file_source() {
+  if (opened_) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  }
+}
+
+std::ptrdiff_t file_source::read(char* buf, std::size_t n) {
+  return read_handle(reinterpret_cast<HANDLE>(handle_), buf, n, error_);
+}
+
 // A console is told apart by GetConsoleMode, which fails on files, pipes
-// and the NUL device.
-standard_io open_standard_io(unsigned console_code_page) {
+// and the NUL device.  The streams are made once, at the first call.
+standard_io open_standard_io(encoding program) {
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const UINT code_page = code_page_of(program);
   static handle_source file_in(in);
-  static console_source console_in(in, console_code_page);
+  static console_source console_in(in, code_page);
   static handle_sink file_out(out);
-  static console_sink console_out(out, console_code_page);
+  static console_sink console_out(out, code_page);
   const bool interactive = is_console(out);
   return {is_console(in) ? static_cast<byte_source&>(console_in) : file_in,
           interactive ? static_cast<byte_sink&>(console_out) : file_out, interactive};

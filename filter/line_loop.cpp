@@ -3,70 +3,136 @@
 #include <cstring>
 
 namespace namari {
+namespace {
 
-// Converts what is left of a line and writes it with its line end.
-bool line_filter::finish_line(line_output& out, std::string_view rest) {
-  started_ = false;
-  std::size_t n = convert_.convert_line(rest, converted_);
-  converted_[n++] = '\r';
-  converted_[n++] = '\n';
-  return out.put({converted_, n});
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr char SUB = '\x1a';
+
+// DOS text as it comes in: ends the text at the first SUB and removes every
+// CR from buf[0, n) in place; returns the bytes left.
+std::size_t take_dos_text(char* buf, std::size_t n, bool& ended) {
+  if (const void* sub = std::memchr(buf, SUB, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(sub) - buf);
+    ended = true;
+  }
+  auto* cr = static_cast<char*>(std::memchr(buf, CR, n));
+  if (cr == nullptr) {
+    return n;
+  }
+  char* out = cr;
+  for (const char* p = cr + 1; p < buf + n; ++p) {
+    if (*p != CR) {
+      *out++ = *p;
+    }
+  }
+  return static_cast<std::size_t>(out - buf);
 }
 
-// Makes room in the full buffer for the next read: the pending line moves
-// to the front or, when it fills the buffer alone, the front whose result
-// can no longer change is converted and written, and the rest kept.
-bool line_filter::make_room(line_output& out) {
-  if (start_ > 0) {
-    std::memmove(line_, line_ + start_, end_ - start_);
+// The last LF in s[0, n), or null.
+const char* last_lf(const char* s, std::size_t n) {
+  for (const char* p = s + n; p > s;) {
+    if (*--p == LF) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::size_t convert_lines(const line_converter& convert, const text_rules& rules,
+                          std::string_view lines, char* out) {
+  const char* p = lines.data();
+  const char* const end = p + lines.size();
+  char* q = out;
+  while (p < end) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, LF, static_cast<std::size_t>(end - p)));
+    auto size = static_cast<std::size_t>(lf - p);
+    // In Unix text a CR right before the LF belongs to the line end, so a
+    // word cut off by it is at the end of its line.
+    const bool cr_lf = size > 0 && p[size - 1] == CR;
+    size -= cr_lf ? 1 : 0;
+    q += convert.convert_line({p, size}, q);
+    if (rules.dos || cr_lf) {
+      *q++ = CR;
+    }
+    *q++ = LF;
+    p = lf + 1;
+  }
+  return static_cast<std::size_t>(q - out);
+}
+
+std::size_t convert_last_line(const line_converter& convert, const text_rules& rules,
+                              std::string_view rest, bool started, char* out) {
+  if (rest.empty() && !(started && rules.dos)) {
+    return 0;
+  }
+  std::size_t n = convert.convert_line(rest, out);
+  if (rules.dos) {
+    out[n++] = CR;
+    out[n++] = LF;
+  }
+  return n;
+}
+
+std::size_t convert_text(const line_converter& convert, const text_rules& rules,
+                         std::string_view text, char* out) {
+  const char* lf = last_lf(text.data(), text.size());
+  const std::size_t whole = lf == nullptr ? 0 : static_cast<std::size_t>(lf - text.data()) + 1;
+  const std::size_t n = convert_lines(convert, rules, {text.data(), whole}, out);
+  return n + convert_last_line(convert, rules, {text.data() + whole, text.size() - whole}, false,
+                               out + n);
+}
+
+std::string_view line_loop::take(std::size_t n) {
+  char* fresh = line_.data() + end_;
+  if (rules_.dos) {
+    n = take_dos_text(fresh, n, ended_);
+  }
+  end_ += n;
+  std::size_t written = 0;
+  if (const char* lf = last_lf(fresh, n)) {
+    const auto whole = static_cast<std::size_t>(lf - line_.data()) + 1;
+    written = convert_lines(convert_, rules_, {line_.data() + start_, whole - start_}, converted_);
+    start_ = whole;
+    started_ = false;
+  }
+  return {converted_, make_room(written)};
+}
+
+// Leaves room for the next read: the pending line moves to the front when a
+// whole read would not fit after it, and when it fills the buffer alone, the
+// front whose conversion can no longer change is converted after the
+// `written` bytes of output and the rest kept.  Returns the output's size.
+std::size_t line_loop::make_room(std::size_t written) {
+  if (start_ == end_) {
+    start_ = end_ = 0;
+    return written;
+  }
+  if (start_ > 0 && line_.size() - end_ < rules_.read_size) {
+    std::memmove(line_.data(), line_.data() + start_, end_ - start_);
     end_ -= start_;
     start_ = 0;
-    return true;
   }
-  const convert_progress done = convert_.convert_settled({line_, end_}, converted_);
-  std::memmove(line_, line_ + done.consumed, end_ - done.consumed);
+  if (end_ < line_.size()) {
+    return written;
+  }
+  const convert_progress done =
+      convert_.convert_settled({line_.data(), end_}, converted_ + written);
+  std::memmove(line_.data(), line_.data() + done.consumed, end_ - done.consumed);
   end_ -= done.consumed;
   started_ = true;
-  return out.put({converted_, done.written});
+  return written + done.written;
 }
 
-filter_result line_filter::run(text_input& in, line_output& out) {
+std::string_view line_loop::finish() {
+  const std::size_t n = convert_last_line(convert_, rules_, {line_.data() + start_, end_ - start_},
+                                          started_, converted_);
   start_ = end_ = 0;
   started_ = false;
-  std::ptrdiff_t got;
-  for (;;) {
-    if (end_ == LINE_BUFFER_SIZE && !make_room(out)) {
-      return {filter_status::write_error, out.error()};
-    }
-    got = in.read(line_ + end_, LINE_BUFFER_SIZE - end_);
-    if (got <= 0) {
-      break;
-    }
-    const char* scan = line_ + end_;
-    const char* stop = scan + got;
-    end_ += static_cast<std::size_t>(got);
-    while (const auto* lf = static_cast<const char*>(std::memchr(scan, '\n', stop - scan))) {
-      const auto at = static_cast<std::size_t>(lf - line_);
-      if (!finish_line(out, {line_ + start_, at - start_})) {
-        return {filter_status::write_error, out.error()};
-      }
-      start_ = at + 1;
-      scan = lf + 1;
-    }
-    if (start_ == end_) {
-      start_ = end_ = 0;
-    }
-  }
-  if ((start_ < end_ || started_) && !finish_line(out, {line_ + start_, end_ - start_})) {
-    return {filter_status::write_error, out.error()};
-  }
-  if (!out.flush()) {
-    return {filter_status::write_error, out.error()};
-  }
-  if (got < 0) {
-    return {filter_status::read_error, in.error()};
-  }
-  return {filter_status::done, 0};
+  return {converted_, n};
 }
 
 }  // namespace namari

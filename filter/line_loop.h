@@ -1,48 +1,84 @@
-// The line loop: splits the text input into lines, converts each and
-// writes it with CR LF, in fixed buffers whatever the length of a line.
+// The line loop: splits text into lines by a program's text rules,
+// converts each and hands it on with its line end, in fixed buffers
+// whatever the length of a line.  It does no I/O: its caller reads into
+// space(), and writes out what take() and finish() give back.
 #ifndef NAMARI_FILTER_LINE_LOOP_H
 #define NAMARI_FILTER_LINE_LOOP_H
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "convert/convert.h"
-#include "filter/line_output.h"
-#include "filter/text_input.h"
+#include "filter/text_rules.h"
 
 namespace namari {
 
-inline constexpr std::size_t LINE_BUFFER_SIZE = 15000;
-
-enum class filter_status { done, read_error, write_error };
-
-struct filter_result {
-  filter_status status;
-  int error;  // the system's reason, when status is not done
+// The memory of a line loop, owned by whoever runs it: the text read, and
+// its conversion, where every byte may double and a last line gain CR LF.
+template <std::size_t N>
+struct line_buffers {
+  char line[N];
+  char converted[DIALECT_MAX_GROWTH * N + 2];
 };
 
-class line_filter {
+class line_loop {
  public:
-  // Lines are converted by `convert`: one encoding's converter.
-  explicit line_filter(const line_converter& convert) : convert_(convert) {}
+  // Uses as much of `buffers` as the rules' line size asks, at most all.
+  template <std::size_t N>
+  line_loop(const line_converter& convert, const text_rules& rules, line_buffers<N>& buffers)
+      : convert_(convert),
+        rules_(rules),
+        line_(buffers.line, std::min(N, rules.line_size)),
+        converted_(buffers.converted) {}
 
-  // Runs until the input ends or fails, or a write fails.  On a failed read
-  // the pending line is still converted and everything is written out.
-  filter_result run(text_input& in, line_output& out);
+  // Where the next bytes of input go: never empty, at most a read's size.
+  std::span<char> space() {
+    return {line_.data() + end_, std::min(rules_.read_size, line_.size() - end_)};
+  }
+
+  // Takes the n bytes just read into space() and returns the output they
+  // complete, valid until the next call.
+  std::string_view take(std::size_t n);
+
+  // True once the text has ended before its input did (a SUB in DOS text):
+  // nothing more is to be read.
+  bool ended() const { return ended_; }
+
+  // Ends the text and returns the output of the line still pending.
+  std::string_view finish();
 
  private:
-  bool finish_line(line_output& out, std::string_view rest);
-  bool make_room(line_output& out);
+  std::size_t make_room(std::size_t written);
 
   const line_converter& convert_;
-  // The pending line is line_[start_, end_); started_ when its front has
-  // been written already.
+  const text_rules& rules_;
+  std::span<char> line_;
+  char* converted_;
+  // The pending line is line_[start_, end_); started_ once its front has
+  // been handed on.
   std::size_t start_ = 0;
   std::size_t end_ = 0;
   bool started_ = false;
-  char line_[LINE_BUFFER_SIZE];
-  char converted_[DIALECT_MAX_GROWTH * LINE_BUFFER_SIZE + 2];  // and CR LF
+  bool ended_ = false;
 };
+
+// Converts `lines`, whole lines that each end in LF, into `out` and
+// returns the bytes written: each line with its line end as the rules say.
+// `out` must hold DIALECT_MAX_GROWTH * lines.size() bytes.
+std::size_t convert_lines(const line_converter& convert, const text_rules& rules,
+                          std::string_view lines, char* out);
+
+// Converts the text's last line, `rest`, which has no LF; `started` when
+// its front was handed on already.  Returns the bytes written.
+std::size_t convert_last_line(const line_converter& convert, const text_rules& rules,
+                              std::string_view rest, bool started, char* out);
+
+// Converts a whole text in memory that needs no input translation (Unix
+// text, or DOS text without CR or SUB) in one pass, straight into `out`.
+std::size_t convert_text(const line_converter& convert, const text_rules& rules,
+                         std::string_view text, char* out);
 
 }  // namespace namari
 

@@ -1,7 +1,7 @@
-// namari: rewrites Shift_JIS text on standard input into a northern
-// Japanese dialect, line by line, on standard output.
+// namari: rewrites Shift_JIS text into a northern Japanese dialect, line by
+// line, from files or standard input onto standard output.
 #include "filter/run_filter.h"
 
-int main() {
-  return namari::run_filter("namari", namari::sjis_lines, 932);
+int main(int argc, char** argv) {
+  return namari::run_filter(namari::encoding::sjis, argc, argv);
 }

@@ -1,6 +1,6 @@
-// namari-utf8: namari for UTF-8 text.
+// namari-utf8: namari for UTF-8 text, with Unix text's line ends.
 #include "filter/run_filter.h"
 
-int main() {
-  return namari::run_filter("namari-utf8", namari::utf8_lines, 65001);
+int main(int argc, char** argv) {
+  return namari::run_filter(namari::encoding::utf8, argc, argv);
 }

@@ -1,16 +1,17 @@
-// The whole program but its choice of encoding: runs the line loop over
-// the standard streams and reports a failure.
+// The whole program but its choice of encoding: reads the command line,
+// runs the line loop over each input in turn and reports failures.
 #ifndef NAMARI_FILTER_RUN_FILTER_H
 #define NAMARI_FILTER_RUN_FILTER_H
 
-#include "convert/convert.h"
+#include "filter/text_rules.h"
 
 namespace namari {
 
-// Returns the exit status: 0 when the input was read to its end and all
-// output written, 1 after a failed read or write, reported on standard
-// error as "<program>: read error: <reason>" or "... write error: ...".
-int run_filter(const char* program, const line_converter& convert, unsigned console_code_page);
+// Returns the exit status: 0 when every input was read to its end and all
+// output written; 1 when an input could not be opened or read (reported,
+// and the others still converted) or a write failed (reported, and the
+// program stops at once); 2 for an unknown option.
+int run_filter(encoding program, int argc, char** argv);
 
 }  // namespace namari
 

@@ -1,16 +1,19 @@
-// Any bytes as standard input: the line loop must give what the plain model
-// gives, every output line ending in CR LF with no other CR or LF.  The
-// first byte sets the size of the reads, the second how often the rest is
-// repeated, so that lines longer than the line buffer come up too, and
-// which encoding it is read in.
+// Any bytes as a program's input: the line loop, fed in reads of any size,
+// and the library's whole-text functions must give what the plain model
+// gives; in DOS text every output line ends in CR LF with no other CR or
+// LF.  The first byte sets the size of the reads, the second how often the
+// rest is repeated, so that lines longer than the line buffer come up too,
+// and which program it is.
+#include <namari/namari.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "filter/line_loop.h"
-#include "tests/memory_io.h"
+#include "tests/feed.h"
 #include "tests/model.h"
 
 namespace {
@@ -27,6 +30,12 @@ bool lines_well_ended(std::string_view out) {
   return out.empty() || out.ends_with("\r\n");
 }
 
+std::string whole_text(namari::encoding program, std::string_view input) {
+  std::vector<char> out(NAMARI_FILTER_BOUND(input.size()));
+  const auto filter = program == namari::encoding::sjis ? namari_filter_sjis : namari_filter_utf8;
+  return {out.data(), filter(input.data(), input.size(), out.data())};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,28 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) {
     return 0;
   }
-  const std::size_t block = 1 + data[0] % READ_SIZE;
+  const encoding program = (data[1] & 0x10) != 0 ? encoding::utf8 : encoding::sjis;
+  const text_rules& rules = text_rules_of(program);
+  const std::size_t block = 1 + data[0] % rules.read_size;
   // Now and then, enough copies to pass the line buffer's size.
-  const std::size_t copies = data[1] % 16 == 15 ? LINE_BUFFER_SIZE : 1 + data[1] % 4;
+  const std::size_t copies = data[1] % 16 == 15 ? rules.line_size : 1 + data[1] % 4;
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
   std::string input;
-  for (std::size_t i = 0; i < copies && input.size() <= LINE_BUFFER_SIZE + READ_SIZE; ++i) {
+  for (std::size_t i = 0; i < copies && input.size() <= rules.line_size + rules.read_size; ++i) {
     input += text;
   }
 
-  const bool utf8 = (data[1] & 0x10) != 0;
-  static line_filter sjis_filter(sjis_lines);
-  static line_filter utf8_filter(utf8_lines);
-  line_filter& filter = utf8 ? utf8_filter : sjis_filter;
-  memory_source source(input, {block});
-  memory_sink sink;
-  text_input in(source);
-  line_output out(sink, data[0] & 1);
-  if (filter.run(in, out).status != filter_status::done) {
+  const std::string expected = model::program_output(program, input);
+  if (feed(program, input, {block}).out != expected || whole_text(program, input) != expected) {
     std::abort();
   }
-  const std::string expected = model::filter(input, utf8 ? model::convert_utf8 : model::convert);
-  if (sink.data != expected || !lines_well_ended(sink.data)) {
+  if (rules.dos && !lines_well_ended(expected)) {
     std::abort();
   }
   return 0;

@@ -11,6 +11,7 @@
 #include "tests/converted.h"
 #include "tests/examples.h"
 #include "tests/hex.h"
+#include "tests/model.h"
 #include "tests/random_text.h"
 
 namespace namari {
@@ -50,44 +51,109 @@ TEST(Api, CFunctionsAgreeWithTheConverterOnRandomLines) {
   }
 }
 
-TEST(Api, EmptyLineWithNullPointers) {
+TEST(Api, EmptyTextWithNullPointers) {
   EXPECT_EQ(namari_convert_sjis(nullptr, 0, nullptr), 0u);
   EXPECT_EQ(namari_convert_utf8(nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(namari_filter_sjis(nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(namari_filter_utf8(nullptr, 0, nullptr), 0u);
+}
+
+struct whole_text_case {
+  const char* name;
+  encoding program;
+  c_function c_filter;
+};
+
+const whole_text_case whole_texts[] = {
+    {"namari_filter_sjis", encoding::sjis, namari_filter_sjis},
+    {"namari_filter_utf8", encoding::utf8, namari_filter_utf8},
+};
+
+// Into a buffer of exactly NAMARI_FILTER_BOUND(size).
+std::string filtered(c_function filter, std::string_view text) {
+  std::vector<char> out(NAMARI_FILTER_BOUND(text.size()));
+  const size_t n = filter(text.data(), text.size(), out.data());
+  EXPECT_LE(n, out.size());
+  return {out.data(), n};
+}
+
+// The whole-text functions write what the programs write: every text rule
+// in play (CR anywhere, CR LF, SUB, a last line without LF) and lines longer
+// than the line buffer.
+TEST(Api, WholeTextFunctionsWriteWhatTheProgramsWrite) {
+  for (const whole_text_case& api : whole_texts) {
+    random_text text(13, api.program);
+    for (int i = 0; i < 300; ++i) {
+      std::string input = text.stream(1 + text.below(8), i % 10 == 0 ? 20000 : 40);
+      if (i % 3 == 0) {
+        input += '\x1a';
+        input += text.stream(2, 5);
+      }
+      ASSERT_TRUE(filtered(api.c_filter, input) == model::program_output(api.program, input))
+          << api.name << " text " << i << ": " << hex(input.substr(0, 200));
+    }
+  }
+}
+
+// The bound is reached: い。 doubles into いンだ。, and namari ends the
+// unterminated line with CR LF.
+TEST(Api, WholeTextBoundIsReached) {
+  const std::string i_maru = "\x82\xA2\x81\x42";  // い。
+  const std::string text = i_maru + i_maru + i_maru;
+  EXPECT_EQ(filtered(namari_filter_sjis, text).size(), NAMARI_FILTER_BOUND(text.size()));
+  EXPECT_EQ(filter_utf8("い。い。\n"), "いンだ。いンだ。\n");
 }
 
 TEST(Api, CppFunctionsGiveTheWorkedExamples) {
   for (const example& e : examples) {
     EXPECT_EQ(convert_sjis(e.in), e.out) << hex(e.in);
+    EXPECT_EQ(filter_sjis(std::string(e.in) + "\n"), std::string(e.out) + "\r\n") << hex(e.in);
   }
   EXPECT_EQ(convert_utf8("私は学生です。😀"), "おいだば学生だす。😀");
   EXPECT_EQ(convert_utf8("でしょ"), "でしょ");
 }
 
-// Threads converting at once get what one thread gets.
+// Threads calling `call` at once on the same inputs get what one thread
+// gets; returns how many results differed.
+int mismatches_among_threads(const std::vector<std::string>& inputs,
+                             std::string (*call)(c_function, std::string_view), c_function f) {
+  std::vector<std::string> expected;
+  for (const std::string& in : inputs) {
+    expected.push_back(call(f, in));
+  }
+  std::vector<int> mismatches(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+          mismatches[t] += call(f, inputs[i]) != expected[i];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  return mismatches[0] + mismatches[1] + mismatches[2] + mismatches[3];
+}
+
 TEST(Api, ThreadsGiveTheSameResultsAsOne) {
   for (const interface_case& api : interfaces) {
     random_text text(11, api.chars);
     std::vector<std::string> lines;
-    std::vector<std::string> expected;
     for (int i = 0; i < 2000; ++i) {
       lines.push_back(text.line(text.below(30)));
-      expected.push_back(through_c(api.c_convert, lines.back()));
     }
-    std::vector<int> mismatches(4);
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < mismatches.size(); ++t) {
-      threads.emplace_back([&, t] {
-        for (int round = 0; round < 5; ++round) {
-          for (std::size_t i = 0; i < lines.size(); ++i) {
-            mismatches[t] += through_c(api.c_convert, lines[i]) != expected[i];
-          }
-        }
-      });
+    EXPECT_EQ(mismatches_among_threads(lines, through_c, api.c_convert), 0) << api.name;
+  }
+  for (const whole_text_case& api : whole_texts) {
+    random_text text(12, api.program);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 200; ++i) {
+      texts.push_back(text.stream(1 + text.below(10), 30));
     }
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
-    EXPECT_EQ(mismatches, std::vector<int>(4, 0)) << api.name;
+    EXPECT_EQ(mismatches_among_threads(texts, filtered, api.c_filter), 0) << api.name;
   }
 }
 

@@ -2,92 +2,110 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "filter/line_output.h"
+#include "tests/feed.h"
 #include "tests/memory_io.h"
 
 namespace namari {
 namespace {
 
-struct loop_run {
-  filter_result result;
-  std::string out;
-  std::vector<std::string> writes;
-  std::size_t reads;
-};
-
-loop_run run_loop(std::string_view input, std::vector<std::size_t> blocks = {},
-                  int read_fails_with = 0, bool buffered = true,
-                  std::size_t room = std::string::npos) {
-  static line_filter filter(sjis_lines);
-  memory_source source(input, std::move(blocks), read_fails_with);
-  memory_sink sink(room);
-  text_input in(source);
-  line_output out(sink, buffered);
-  const filter_result result = filter.run(in, out);
-  return {result, sink.data, sink.writes, source.reads()};
-}
-
-TEST(LineLoop, ReadFailureStillWritesThePendingLine) {
-  const loop_run r = run_loop("ab\ncd", {}, EIO);
-  EXPECT_EQ(r.result.status, filter_status::read_error);
-  EXPECT_EQ(r.result.error, EIO);
-  EXPECT_EQ(r.out, "ab\r\ncd\r\n");
-}
-
 TEST(LineLoop, EveryBlockBoundaryGivesTheSameOutput) {
-  // か split from its lead byte by a CR, a block of CRs, SUB in a later block.
-  const std::string input = "\x82\r\xA9\n\r\r\r\r\nx\x82\r\n\xB6\x1Ay\n";
-  const std::string expected = "\x82\xAA\r\n\r\nx\x82\r\n\xB6\r\n";
-  for (std::size_t block = 1; block <= input.size(); ++block) {
-    const loop_run r = run_loop(input, {block});
-    EXPECT_EQ(r.result.status, filter_status::done);
-    EXPECT_EQ(r.out, expected) << "blocks of " << block;
+  struct block_case {
+    encoding program;
+    std::string in;
+    std::string out;
+  };
+  const block_case cases[] = {
+      // か split from its lead byte by a CR, a block of CRs, SUB in a later block.
+      {encoding::sjis, "\x82\r\xA9\n\r\r\r\r\nx\x82\r\n\xB6\x1Ay\n",
+       "\x82\xAA\r\n\r\nx\x82\r\n\xB6\r\n"},
+      // でしょ before CR LF is at its line's end; a CR elsewhere and SUB are kept.
+      {encoding::utf8, "でしょ\r\nでしょう。\r\r\n\x1a\r\nか\r",
+       "でしょ\r\nだすべ。\r\r\n\x1a\r\nが\r"},
+  };
+  for (const block_case& c : cases) {
+    for (std::size_t block = 1; block <= c.in.size(); ++block) {
+      EXPECT_EQ(feed(c.program, c.in, {block}).out, c.out) << "blocks of " << block;
+    }
   }
 }
 
-TEST(LineLoop, SubEndsTheInputWithoutAnotherRead) {
-  const loop_run r = run_loop(
-      "ab\x1a"
-      "cd\nef\n",
-      {4, 4, 4});
+TEST(LineLoop, SubEndsDosTextWithoutAnotherRead) {
+  const fed r = feed(encoding::sjis,
+                     "ab\x1a"
+                     "cd\nef\n",
+                     {4});
   EXPECT_EQ(r.out, "ab\r\n");
   EXPECT_EQ(r.reads, 1u);
 }
 
-TEST(LineLoop, UnbufferedOutputWritesEachLineWhole) {
-  const loop_run r = run_loop("ab\ncd\n", {}, 0, false);
-  EXPECT_EQ(r.writes, (std::vector<std::string>{"ab\r\n", "cd\r\n"}));
+TEST(LineLoop, UnixTextKeepsEveryLineEndAsRead) {
+  struct unix_case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const unix_case cases[] = {
+      {"empty", "", ""},
+      {"LF alone", "\n", "\n"},
+      {"CR LF alone", "\r\n", "\r\n"},
+      {"a lone CR is ordinary", "a\rb", "a\rb"},
+      {"CR CR LF: the first CR is ordinary", "a\r\r\n", "a\r\r\n"},
+      {"no line end added", "です", "だす"},
+      {"SUB is ordinary", "です\x1aです\n",
+       "だす\x1a"
+       "だす\n"},
+      {"a lone CR ends no line", "でしょ\rう", "ですょ\rう"},
+  };
+  for (const unix_case& c : cases) {
+    EXPECT_EQ(feed(encoding::utf8, c.in, {7}).out, c.out) << c.what;
+  }
 }
 
-TEST(LineLoop, BufferedOutputWritesWhenTheNextLineWouldNotFit) {
-  std::string input;
+TEST(LineLoop, ReadsTakeWhatTheRulesAllow) {
+  for (const encoding program : {encoding::sjis, encoding::utf8}) {
+    const std::string input(1 << 20, 'a');
+    const std::size_t read_size = text_rules_of(program).read_size;
+    const fed r = feed(program, input, {std::size_t{1} << 30});
+    EXPECT_LE(r.reads, input.size() / read_size * 11 / 10) << text_rules_of(program).read_size;
+  }
+}
+
+TEST(LineOutput, BlocksGoOutWhenTheNextPieceWouldNotFit) {
+  memory_sink sink;
+  char block[512];
+  line_output out(sink, block);
   for (int i = 0; i < 300; ++i) {
-    input += "abcdefg\n";
+    ASSERT_TRUE(out.put("abcdefg\r\n"));
   }
-  const loop_run r = run_loop(input);
-  ASSERT_GE(r.writes.size(), 2u);
-  EXPECT_EQ(r.writes[0].size(), 56u * 9);  // a 57th line of 9 bytes would not fit in 512
-  for (const std::string& w : r.writes) {
-    EXPECT_LE(w.size(), OUTPUT_BUFFER_SIZE);
+  ASSERT_TRUE(out.flush());
+  ASSERT_GE(sink.writes.size(), 2u);
+  EXPECT_EQ(sink.writes[0].size(), 56u * 9);  // a 57th piece of 9 bytes would not fit in 512
+  for (const std::string& w : sink.writes) {
+    EXPECT_LE(w.size(), sizeof block);
   }
-  EXPECT_EQ(r.out.size(), 300u * 9);
+  EXPECT_EQ(sink.data.size(), 300u * 9);
 }
 
-TEST(LineLoop, WriteFailureStopsAtOnce) {
-  const std::string input(1 << 20, '\n');
-  const loop_run r = run_loop(input, {}, 0, true, 0);
-  EXPECT_EQ(r.result.status, filter_status::write_error);
-  EXPECT_EQ(r.result.error, ENOSPC);
-  EXPECT_EQ(r.writes.size(), 1u);
-  EXPECT_LT(r.reads, 5u);
+TEST(LineOutput, UnbufferedHandsOnEachPiece) {
+  memory_sink sink;
+  line_output out(sink, {});
+  ASSERT_TRUE(out.put("ab\r\n"));
+  ASSERT_TRUE(out.put(""));
+  ASSERT_TRUE(out.put("cd\r\n"));
+  EXPECT_EQ(sink.writes, (std::vector<std::string>{"ab\r\n", "cd\r\n"}));
 }
 
-TEST(LineLoop, WriteFailureAtTheEndIsReported) {
-  const loop_run r = run_loop("ab\n", {}, 0, true, 0);
-  EXPECT_EQ(r.result.status, filter_status::write_error);
+TEST(LineOutput, AFailedWriteIsReported) {
+  memory_sink sink(0);
+  char block[512];
+  line_output out(sink, block);
+  EXPECT_TRUE(out.put("ab"));
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), ENOSPC);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "convert/dialect.h"
 #include "convert/dialect_table.h"
 #include "convert/dialect_table_utf8.h"
+#include "filter/text_rules.h"
 
 namespace namari::model {
 
@@ -171,11 +172,11 @@ inline std::string convert_utf8(std::string_view line) {
   return vocabulary.convert(line);
 }
 
-// The whole filter: CRs removed, the input ended at the first SUB, lines
-// split at LF, a last line without LF kept, each line converted and ended
-// with CR LF, by `line_convert`.
-inline std::string filter(std::string_view input,
-                          std::string (*line_convert)(std::string_view) = convert) {
+// namari's whole output: CRs removed, the input ended at the first SUB,
+// lines split at LF, a last line without LF kept, each line converted by
+// `line_convert` and ended with CR LF.
+inline std::string filter_dos(std::string_view input,
+                              std::string (*line_convert)(std::string_view) = convert) {
   std::string text;
   for (const char c : input.substr(0, input.find('\x1a'))) {
     if (c != '\r') {
@@ -194,6 +195,32 @@ inline std::string filter(std::string_view input,
     start = end + 1;
   }
   return out;
+}
+
+// namari-utf8's: lines split at LF, a CR right before it part of the line
+// end, each line end written as it was read, a last line without LF
+// converted and left without one; no other byte is special.
+inline std::string filter_unix(std::string_view input,
+                               std::string (*line_convert)(std::string_view) = convert_utf8) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < input.size()) {
+    const std::size_t lf = input.find('\n', start);
+    if (lf == std::string_view::npos) {
+      out += line_convert(input.substr(start));
+      break;
+    }
+    const bool cr = lf > start && input[lf - 1] == '\r';
+    out += line_convert(input.substr(start, lf - start - (cr ? 1 : 0)));
+    out += cr ? "\r\n" : "\n";
+    start = lf + 1;
+  }
+  return out;
+}
+
+// What the program of that encoding writes for `input`.
+inline std::string program_output(encoding program, std::string_view input) {
+  return program == encoding::sjis ? filter_dos(input, convert) : filter_unix(input, convert_utf8);
 }
 
 }  // namespace namari::model

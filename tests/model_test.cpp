@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "convert/convert.h"
-#include "filter/line_loop.h"
 #include "tests/converted.h"
+#include "tests/feed.h"
 #include "tests/hex.h"
-#include "tests/memory_io.h"
 #include "tests/random_text.h"
 
 namespace namari {
@@ -53,25 +51,20 @@ TEST(Model, ConverterAgreesWhenALineComesInTwo) {
 }
 
 // Streams with lines far longer than the line buffer, handed to the line
-// loop in blocks of every size, so that the edge of the buffer falls at
+// loop in reads of every size, so that the edge of the buffer falls at
 // every offset of the text.
 TEST(Model, LineLoopAgreesOnRandomStreams) {
   for (const encoding_under_test& e : encodings) {
     random_text text(42, e.chars);
-    const auto filter_memory = std::make_unique<line_filter>(e.convert);  // too big for the stack
-    line_filter& filter = *filter_memory;
+    const std::size_t read_size = text_rules_of(e.chars).read_size;
     for (int i = 0; i < 40; ++i) {
-      std::string input = text.stream(1 + text.below(6), i % 3 == 0 ? 20000 : 300);
+      std::string input = text.stream(1 + text.below(6), i % 3 == 0 ? 40000 : 300);
       if (i % 4 == 0) {
-        input += '\x1a';  // and what follows it is never read
+        input += '\x1a';  // in DOS text what follows is never read
         input += text.line(5);
       }
-      memory_source source(input, {1 + text.below(READ_SIZE), 1 + text.below(READ_SIZE)});
-      memory_sink sink;
-      text_input in(source);
-      line_output out(sink, true);
-      ASSERT_EQ(filter.run(in, out).status, filter_status::done);
-      ASSERT_TRUE(sink.data == model::filter(input, e.model_convert))
+      const fed r = feed(e.chars, input, {1 + text.below(read_size), 1 + text.below(read_size)});
+      ASSERT_TRUE(r.out == model::program_output(e.chars, input))
           << e.name << " stream " << i << " of " << input.size() << " bytes";
     }
   }

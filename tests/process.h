@@ -18,18 +18,20 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/text_rules.h"
+
 extern char** environ;
 
 namespace namari {
 
 // The program under test, from the environment: NAMARI_PROGRAM is its
 // command line, words separated by spaces (a Windows build runs as
-// "wine64 build-windows/namari.exe").  Its name says its encoding:
+// "wine64 build-windows/namari.exe").  Its name says which program it is:
 // namari-utf8 reads and writes UTF-8, namari Shift_JIS.
 struct program_under_test {
   std::vector<std::string> words;
   std::string name;  // the name it gives in its messages
-  bool utf8;
+  encoding enc;
   bool windows;  // run under Wine
 };
 
@@ -46,7 +48,7 @@ inline const program_under_test& program() {
       file.remove_prefix(file.find_last_of('/') + 1);
       p.windows = file.ends_with(".exe");
       p.name = file.substr(0, p.windows ? file.size() - 4 : file.size());
-      p.utf8 = p.name.ends_with("-utf8");
+      p.enc = p.name.ends_with("-utf8") ? encoding::utf8 : encoding::sjis;
     }
     return p;
   }();
@@ -69,8 +71,9 @@ inline std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// Starts the program with the given descriptors as its standard streams.
-inline pid_t spawn(int in, int out, int err) {
+// Starts the program with the given descriptors as its standard streams
+// and `args` after its own words.
+inline pid_t spawn(int in, int out, int err, const std::vector<std::string>& args = {}) {
   if (program().words.empty()) {
     ADD_FAILURE() << "NAMARI_PROGRAM must name the program to test";
     return -1;
@@ -83,6 +86,9 @@ inline pid_t spawn(int in, int out, int err) {
   std::vector<char*> argv;
   for (const std::string& w : program().words) {
     argv.push_back(const_cast<char*>(w.c_str()));
+  }
+  for (const std::string& a : args) {
+    argv.push_back(const_cast<char*>(a.c_str()));
   }
   argv.push_back(nullptr);
   // The program starts with SIGPIPE at its default, whatever the test does.
@@ -113,8 +119,9 @@ struct outcome {
 };
 
 // Runs the program reading `in_path` and writing `out_path` (a file of its
-// own when empty).
-inline outcome run_paths(const std::string& in_path, std::string out_path = "") {
+// own when empty), with `args`.
+inline outcome run_paths(const std::string& in_path, std::string out_path = "",
+                         const std::vector<std::string>& args = {}) {
   const std::string err_path = temp_path("stderr");
   const bool own_out = out_path.empty();
   if (own_out) {
@@ -126,7 +133,7 @@ inline outcome run_paths(const std::string& in_path, std::string out_path = "") 
   EXPECT_GE(in, 0);
   EXPECT_GE(out, 0);
   EXPECT_GE(err, 0);
-  const pid_t pid = spawn(in, out, err);
+  const pid_t pid = spawn(in, out, err, args);
   close(in);
   close(out);
   close(err);
@@ -134,10 +141,11 @@ inline outcome run_paths(const std::string& in_path, std::string out_path = "") 
   return r;
 }
 
-inline outcome run_on(std::string_view input, const std::string& out_path = "") {
+inline outcome run_on(std::string_view input, const std::string& out_path = "",
+                      const std::vector<std::string>& args = {}) {
   const std::string in_path = temp_path("stdin");
   write_file(in_path, input);
-  return run_paths(in_path, out_path);
+  return run_paths(in_path, out_path, args);
 }
 
 }  // namespace namari

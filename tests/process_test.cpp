@@ -30,48 +30,123 @@ using namespace std::string_view_literals;
 
 // Shift_JIS text in the encoding of the program under test.
 std::string text(std::string_view sjis) {
-  return program().utf8 ? sjis_to_utf8(sjis).value() : std::string(sjis);
+  return program().enc == encoding::utf8 ? sjis_to_utf8(sjis).value() : std::string(sjis);
+}
+
+bool dos() {
+  return text_rules_of(program().enc).dos;
+}
+
+// The line end the program writes for an LF.
+std::string lf_out() {
+  return dos() ? "\r\n" : "\n";
 }
 
 struct io_case {
   const char* what;
   std::string in;
-  std::string out;
+  std::string dos_out;   // namari's
+  std::string unix_out;  // namari-utf8's
 };
 
-TEST(Process, InputRules) {
+TEST(Process, TextRules) {
   const io_case cases[] = {
-      {"empty input", "", ""},
-      {"a lone LF", "\n", "\r\n"},
-      {"CR LF", "\r\n", "\r\n"},
-      {"CR CR LF", "ab\r\r\n", "ab\r\n"},
-      {"a CR inside a line vanishes", "a\rb\n", "ab\r\n"},
-      {"nothing but CRs", "\r\r\r", ""},
-      {"the last line has no LF", "ab\ncd", "ab\r\ncd\r\n"},
-      {"the first SUB ends the input",
+      {"empty input", "", "", ""},
+      {"a lone LF", "\n", "\r\n", "\n"},
+      {"CR LF", "\r\n", "\r\n", "\r\n"},
+      {"CR CR LF", "ab\r\r\n", "ab\r\n", "ab\r\r\n"},
+      {"a CR inside a line", "a\rb\n", "ab\r\n", "a\rb\n"},
+      {"nothing but CRs", "\r\r\r", "", "\r\r\r"},
+      {"the last line has no LF", "ab\ncd", "ab\r\ncd\r\n", "ab\ncd"},
+      {"SUB",
        "ab\ncd\x1a"
        "ef\n\x1a",
-       "ab\r\ncd\r\n"},
+       "ab\r\ncd\r\n",
+       "ab\ncd\x1a"
+       "ef\n\x1a"},
       {"SUB first",
        "\x1a"
        "ab\n",
-       ""},
+       "",
+       "\x1a"
+       "ab\n"},
       {"NUL is kept, with what follows", std::string("a\0b\n\0\n"sv),
-       std::string("a\0b\r\n\0\r\n"sv)},
+       std::string("a\0b\r\n\0\r\n"sv), std::string("a\0b\n\0\n"sv)},
       // A lone lead byte in Shift_JIS, an invalid byte in UTF-8: copied either way.
-      {"a byte that is no character", "\x82\r\n\x82", "\x82\r\n\x82\r\n"},
-      {"converted lines",
-       text("\x8E\x84\x82\xCD\x8Aw\x90\xB6\x82\xC5\x82\xB7\x81\x42\n"  // 私は学生です。
-            "\x82\xC5\x82\xB5\x82\xE5\x82\xA4\x81\x42\n"),             // でしょう。
-       text(
-           "\x82\xA8\x82\xA2\x82\xBE\x82\xCE\x8Aw\x90\xB6\x82\xBE\x82\xB7\x81\x42\r\n"  // おいだば学生だす。
-           "\x82\xBE\x82\xB7\x82\xD7\x81\x42\r\n")},  // だすべ。
+      {"a byte that is no character", "\x82\r\n\x82", "\x82\r\n\x82\r\n", "\x82\r\n\x82"},
   };
   for (const io_case& c : cases) {
     const outcome r = run_on(c.in);
     EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.out, dos() ? c.dos_out : c.unix_out) << c.what;
     EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
+TEST(Process, ConvertedLines) {
+  const std::string in = text(
+      "\x8E\x84\x82\xCD\x8Aw\x90\xB6\x82\xC5\x82\xB7\x81\x42\r\n"  // 私は学生です。
+      "\x82\xC5\x82\xB5\x82\xE5\x82\xA4\x81\x42\n"                 // でしょう。
+      "\x82\xC5\x82\xB5\x82\xE5\r\n");                             // でしょ
+  const std::string out = text(
+                              "\x82\xA8\x82\xA2\x82\xBE\x82\xCE\x8Aw\x90\xB6\x82\xBE\x82\xB7\x81"
+                              "\x42\r\n"                             // おいだば学生だす。
+                              "\x82\xBE\x82\xB7\x82\xD7\x81\x42") +  // だすべ。
+                          lf_out() +
+                          text("\x82\xC5\x82\xB5\x82\xE5\r\n");  // でしょ, cut off by the line end
+  const outcome r = run_on(in);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, out);
+}
+
+// The command line of a Unix filter: FILE operands converted in turn, each
+// as if it alone were standard input; -, --, --help, --version.
+TEST(Process, CommandLine) {
+  const std::string a = temp_path("a");
+  const std::string b = temp_path("b");
+  const std::string dash_x = temp_path("-x");
+  const std::string missing = temp_path("missing");
+  write_file(
+      a, text("\x82\xC5\x82\xB7\n\x82\xC5\x82\xB7\x1a\x82\xC5\x82\xB7"));  // です LF です SUB です
+  write_file(b, "b");
+  write_file(dash_x, "x\n");
+  const std::string a_out = dos() ? text("\x82\xBE\x82\xB7\r\n\x82\xBE\x82\xB7\r\n")
+                                  : text("\x82\xBE\x82\xB7\n\x82\xBE\x82\xB7\x1a\x82\xBE\x82\xB7");
+  const std::string b_out = dos() ? "b\r\n" : "b";
+  const std::string name = program().name;
+  struct command_case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;  // the start of standard error
+  };
+  const command_case cases[] = {
+      {{a, b}, 0, a_out + b_out, ""},
+      {{b, "-", b}, 0, b_out + "in" + lf_out() + b_out, ""},
+      {{a, missing, b}, 1, a_out + b_out, name + ": " + missing + ": "},
+      {{"--", temp_path("-x")}, 0, "x" + lf_out(), ""},
+      {{"--help"}, 0, "Usage: " + name + " [FILE]...\n", ""},
+      {{"--version"}, 0, name + " 1.2.0\n", ""},
+      {{a, "-x", b}, 2, "", name + ": unknown option '-x'\nTry '" + name + " --help'.\n"},
+      {{"--frobnicate"}, 2, "", name + ": unknown option '--frobnicate'\n"},
+  };
+  for (const command_case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) {
+      line += arg + " ";
+    }
+    const outcome r = run_on("in\n", "", c.args);
+    EXPECT_EQ(r.status, c.status) << line;
+    if (c.args[0] == "--help") {
+      EXPECT_TRUE(r.out.starts_with(c.out)) << r.out;
+    } else {
+      EXPECT_EQ(r.out, c.out) << line;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << line;
+    } else {
+      EXPECT_TRUE(r.err.starts_with(c.err)) << line << ": " << r.err;
+    }
   }
 }
 
@@ -91,18 +166,21 @@ TEST(Process, LongLines) {
   const std::string unit =
       text("A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42");  // Aありません。
   const std::string unit_out = text("A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42");  // Aねえっす。
-  for (const std::size_t n : {1160u, 1155u, 80000u}) {  // about 15 kB and 1 MB
-    const outcome r = run_on(repeat(unit, n) + "\nA\n" + repeat(unit, n));
+  // About one line buffer, and 1 MB.
+  const std::size_t fill = text_rules_of(program().enc).line_size / unit.size();
+  for (const std::size_t n : {fill, fill - 5, std::size_t{80000}}) {
+    const outcome r = run_on(repeat(unit, n) + "\nA\r\n" + repeat(unit, n));
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out == repeat(unit_out, n) + "\r\nA\r\n" + repeat(unit_out, n) + "\r\n")
+    EXPECT_TRUE(r.out == repeat(unit_out, n) + lf_out() + "A\r\n" + repeat(unit_out, n) +
+                             (dos() ? "\r\n" : ""))
         << n << " units";
   }
   // でしょ: each one but the last fails at the next で and becomes ですょ;
   // the last is cut off by the end of the line and stays as it is.
   const std::string desho = text("\x82\xC5\x82\xB5\x82\xE5");
   const std::string desuyo = text("\x82\xC5\x82\xB7\x82\xE5");
-  const outcome r = run_on(repeat(desho, 5001));
-  EXPECT_TRUE(r.out == repeat(desuyo, 5000) + desho + "\r\n");
+  const outcome r = run_on(repeat(desho, 50001) + "\r\n");
+  EXPECT_TRUE(r.out == repeat(desuyo, 50000) + desho + "\r\n");
 }
 
 // Whether this build runs under AddressSanitizer, whose shadow memory makes
@@ -177,16 +255,17 @@ TEST(Process, GigabyteLineThroughAPipe) {
   ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(at, body + 2);
+  const std::string end = dos() ? "\r\n" : "";
+  EXPECT_EQ(at, body + end.size());
   EXPECT_TRUE(same);
-  EXPECT_EQ(tail, "\r\n");
+  EXPECT_EQ(tail, end);
   EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident size in KiB";
 }
 
 // The message a failure gives: the program's name, what failed and the
 // system's reason, on one line.  On POSIX the reason is strerror's.
 void expect_error_message(const std::string& err, std::string_view what, int posix_error) {
-  const std::string start = program().name + ": " + std::string(what) + " error: ";
+  const std::string start = program().name + ": " + std::string(what) + ": ";
   if (program().windows) {
     EXPECT_TRUE(err.starts_with(start) && err.ends_with("\r\n") && err.size() > start.size() + 2 &&
                 err.find('\n') == err.size() - 1)
@@ -200,7 +279,7 @@ TEST(Process, WriteErrors) {
   for (const std::size_t lines : {1u, 100000u}) {  // the one write at exit, or the first of many
     const outcome r = run_on(repeat("y\n", lines), "/dev/full");
     EXPECT_EQ(r.status, 1) << lines << " lines";
-    expect_error_message(r.err, "write", ENOSPC);
+    expect_error_message(r.err, "write error", ENOSPC);
   }
 }
 
@@ -208,12 +287,12 @@ TEST(Process, ReadErrorFromADirectory) {
   const outcome r = run_paths("/");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  expect_error_message(r.err, "read", EISDIR);
+  expect_error_message(r.err, "standard input", EISDIR);
 }
 
 // The same random streams as the model's tests, through the program.
 TEST(Process, AgreesWithTheModelOnRandomStreams) {
-  random_text random(1, program().utf8 ? encoding::utf8 : encoding::sjis);
+  random_text random(1, program().enc);
   for (int i = 0; i < 8; ++i) {
     std::string input = random.stream(2 + random.below(40), 30000);
     if (i % 3 == 0) {
@@ -222,8 +301,7 @@ TEST(Process, AgreesWithTheModelOnRandomStreams) {
     }
     const outcome r = run_on(input);
     ASSERT_EQ(r.status, 0);
-    ASSERT_TRUE(r.out ==
-                model::filter(input, program().utf8 ? model::convert_utf8 : model::convert))
+    ASSERT_TRUE(r.out == model::program_output(program().enc, input))
         << "stream " << i << " of " << input.size() << " bytes";
   }
 }
@@ -267,8 +345,8 @@ TEST(Process, NonBlockingPipesOnBothSides) {
   close(in[0]);
   close(out[1]);
 
-  const std::string line = text("\x8E\x84\x82\xCD\n");                      // 私は
-  const std::string answer = text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE\r\n");  // おいだば
+  const std::string line = text("\x8E\x84\x82\xCD\n");                             // 私は
+  const std::string answer = text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE") + lf_out();  // おいだば
   const std::size_t lines = 100000;  // several pipefuls of output
   std::thread writer([&] {
     for (std::size_t i = 0; i < lines; i += 10000) {
@@ -350,8 +428,8 @@ TEST(Process, TerminalLinesAreAnsweredOneByOne) {
 
   const std::pair<std::string, std::string> exchange[] = {
       {text("\x8E\x84\x82\xCD\n"),
-       text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE\r\n")},              // 私は → おいだば
-      {text("\x82\xC5\x82\xB7\n"), text("\x82\xBE\x82\xB7\r\n")},  // です → だす
+       text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE") + lf_out()},              // 私は → おいだば
+      {text("\x82\xC5\x82\xB7\n"), text("\x82\xBE\x82\xB7") + lf_out()},  // です → だす
   };
   std::string shown;
   std::string answers;

@@ -12,11 +12,10 @@
 
 #include "convert/dialect_table.h"
 #include "convert/dialect_table_utf8.h"
+#include "filter/text_rules.h"
 #include "tests/model.h"
 
 namespace namari {
-
-enum class encoding { sjis, utf8 };
 
 class random_text {
  public:
@@ -112,14 +111,14 @@ class random_text {
 
   // A stream for the whole filter: lines of up to `longest` pieces, with
   // CRs among the pieces, ended by LF or CR LF, the last one perhaps by
-  // nothing.  It holds no SUB, which would end it early.
+  // nothing.  In Shift_JIS it holds no SUB, whose first would end it early.
   std::string stream(std::size_t lines, std::size_t longest) {
     std::string s;
     for (std::size_t i = 0; i < lines; ++i) {
       const std::size_t pieces = below(longest + 1);
       for (std::size_t j = 0; j < pieces; ++j) {
         const std::string p = piece();
-        if (p.find('\x1a') == std::string::npos) {
+        if (utf8_ || p.find('\x1a') == std::string::npos) {
           s += p;
         }
         if (below(40) == 0) {
