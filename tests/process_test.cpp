@@ -183,6 +183,36 @@ TEST(Process, LongLines) {
   EXPECT_TRUE(r.out == repeat(desuyo, 50000) + desho + "\r\n");
 }
 
+// Writes `block` `times` times and then `last` into fd, pausing `pause_us`
+// after each block, on a thread of its own; closes fd at the end or when a
+// write fails.
+std::thread write_blocks(int fd, std::string block, std::size_t times, std::string last = "",
+                         useconds_t pause_us = 0) {
+  return std::thread([=] {
+    const auto put_all = [fd](std::string_view data) {
+      while (!data.empty()) {
+        const ssize_t put = write(fd, data.data(), data.size());
+        if (put <= 0) {
+          return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(put));
+      }
+      return true;
+    };
+    bool ok = true;
+    for (std::size_t i = 0; i < times && ok; ++i) {
+      ok = put_all(block);
+      if (pause_us > 0) {
+        usleep(pause_us);
+      }
+    }
+    if (ok) {
+      put_all(last);
+    }
+    close(fd);
+  });
+}
+
 // Whether this build runs under AddressSanitizer, whose shadow memory makes
 // resident sizes meaningless.
 #if defined(__SANITIZE_ADDRESS__)
@@ -214,24 +244,10 @@ TEST(Process, GigabyteLineThroughAPipe) {
   close(in[0]);
   close(out[1]);
 
-  std::thread writer([&] {
-    const std::size_t per_block = 5000;
-    const std::string block = repeat(unit, per_block);
-    for (std::size_t left = units; left > 0;) {
-      const std::size_t n = std::min(left, per_block);
-      const char* p = block.data();
-      for (std::size_t size = n * unit.size(); size > 0;) {
-        const ssize_t put = write(in[1], p, size);
-        if (put <= 0) {
-          break;
-        }
-        p += put;
-        size -= static_cast<std::size_t>(put);
-      }
-      left -= n;
-    }
-    close(in[1]);
-  });
+  // The units in blocks of 5000, the last block short.
+  const std::size_t per_block = 5000;
+  std::thread writer = write_blocks(in[1], repeat(unit, per_block), units / per_block,
+                                    repeat(unit, units % per_block));
 
   // The output is unit_out over and over, then CR LF: each chunk is
   // compared with the pattern at its offset.
@@ -348,20 +364,8 @@ TEST(Process, NonBlockingPipesOnBothSides) {
   const std::string line = text("\x8E\x84\x82\xCD\n");                             // 私は
   const std::string answer = text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE") + lf_out();  // おいだば
   const std::size_t lines = 100000;  // several pipefuls of output
-  std::thread writer([&] {
-    for (std::size_t i = 0; i < lines; i += 10000) {
-      const std::string block = repeat(line, 10000);
-      for (std::size_t done = 0; done < block.size();) {
-        const ssize_t put = write(in[1], block.data() + done, block.size() - done);
-        if (put <= 0) {
-          break;
-        }
-        done += static_cast<std::size_t>(put);
-      }
-      usleep(20000);  // the program finds its input empty now and then
-    }
-    close(in[1]);
-  });
+  // The program finds its input empty now and then.
+  std::thread writer = write_blocks(in[1], repeat(line, 10000), lines / 10000, "", 20000);
   usleep(200000);  // and its output full
   std::string got;
   char buf[4096];
