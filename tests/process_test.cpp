@@ -99,12 +99,23 @@ TEST(Process, ConvertedLines) {
   EXPECT_EQ(r.out, out);
 }
 
+// A message as the program prints it: on Windows its lines end in CR LF,
+// as text written through the C runtime does.
+std::string message(std::string text) {
+  if (program().windows) {
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) {
+      text.insert(at, 1, '\r');
+    }
+  }
+  return text;
+}
+
 // The command line of a Unix filter: FILE operands converted in turn, each
 // as if it alone were standard input; -, --, --help, --version.
 TEST(Process, CommandLine) {
   const std::string a = temp_path("a");
   const std::string b = temp_path("b");
-  const std::string dash_x = temp_path("-x");
+  const std::string dash_x = "-x";  // in the current folder, where `--` must name it
   const std::string missing = temp_path("missing");
   write_file(
       a, text("\x82\xC5\x82\xB7\n\x82\xC5\x82\xB7\x1a\x82\xC5\x82\xB7"));  // です LF です SUB です
@@ -124,11 +135,11 @@ TEST(Process, CommandLine) {
       {{a, b}, 0, a_out + b_out, ""},
       {{b, "-", b}, 0, b_out + "in" + lf_out() + b_out, ""},
       {{a, missing, b}, 1, a_out + b_out, name + ": " + missing + ": "},
-      {{"--", temp_path("-x")}, 0, "x" + lf_out(), ""},
-      {{"--help"}, 0, "Usage: " + name + " [FILE]...\n", ""},
-      {{"--version"}, 0, name + " 1.2.0\n", ""},
-      {{a, "-x", b}, 2, "", name + ": unknown option '-x'\nTry '" + name + " --help'.\n"},
-      {{"--frobnicate"}, 2, "", name + ": unknown option '--frobnicate'\n"},
+      {{"--", dash_x}, 0, "x" + lf_out(), ""},
+      {{"--help"}, 0, message("Usage: " + name + " [FILE]...\n"), ""},
+      {{"--version"}, 0, message(name + " 1.2.0\n"), ""},
+      {{a, "-x", b}, 2, "", message(name + ": unknown option '-x'\nTry '" + name + " --help'.\n")},
+      {{"--frobnicate"}, 2, "", message(name + ": unknown option '--frobnicate'\n")},
   };
   for (const command_case& c : cases) {
     std::string line;
@@ -148,6 +159,7 @@ TEST(Process, CommandLine) {
       EXPECT_TRUE(r.err.starts_with(c.err)) << line << ": " << r.err;
     }
   }
+  unlink(dash_x.c_str());
 }
 
 std::string repeat(std::string_view unit, std::size_t n) {
