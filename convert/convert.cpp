@@ -1,6 +1,7 @@
 #include "convert/convert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace namari {
 namespace {
@@ -58,12 +59,21 @@ char* copy_char(const char* from, std::size_t width, char* to) {
   return to + width;
 }
 
+// The bytes of `text` from `from` on, `count` of them at most: substr's
+// bounds check would bring in the C++ runtime's exception, and every caller
+// passes a `from` inside the text.
+inline std::string_view part(std::string_view text, std::size_t from,
+                             std::size_t count = std::string_view::npos) {
+  return {text.data() + from, std::min(count, text.size() - from)};
+}
+
 // Among the rows that agree with the line from p through the end of the
 // run's first (shortest) key, the last one whose whole key is there wins:
 // a key that extends another sorts after it.
 inline step resolve(std::string_view rest, std::span<const dialect_entry> run) {
   for (std::size_t r = run.size() - 1; r > 0; --r) {
-    if (rest.starts_with(run[r].key)) {
+    const std::string_view key = run[r].key;
+    if (rest.size() >= key.size() && std::memcmp(rest.data(), key.data(), key.size()) == 0) {
       return {run[r].replacement, run[r].key.size()};
     }
   }
@@ -82,10 +92,10 @@ step narrow(std::string_view line, std::size_t p, std::size_t k,
   std::size_t last = run.size();  // the run is [first, last)
   for (;;) {
     if (run[first].key.size() == k) {
-      return resolve(line.substr(p), run.subspan(first, last - first));
+      return resolve(part(line, p), run.subspan(first, last - first));
     }
     if (p + k == line.size()) {
-      return {line.substr(p, k), k};  // the line ends inside a key: copied as it stands
+      return {part(line, p, k), k};  // the line ends inside a key: copied as it stands
     }
     const auto d = Chars::at(line, p + k);
     while (first < last && key_char_below<Chars>(run[first], k, d.code)) {

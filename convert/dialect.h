@@ -88,11 +88,15 @@ struct first_code_column {
   typename Chars::code_type codes[(N + SCAN_BLOCK - 1) / SCAN_BLOCK * SCAN_BLOCK];
 };
 
+// Never defined and not constexpr: a call to it stops the compilation with
+// its name as the message (the library is built without exceptions).
+void the_last_row_must_be_the_terminator_the_scan_stops_there();
+
 template <class Chars, std::size_t N>
 consteval first_code_column<Chars, N> first_codes_of(const dialect_entry (&rows)[N]) {
   static_assert(N <= SCAN_LIMIT, "a row past the scan limit would never be matched");
   if (!rows[N - 1].key.empty()) {
-    throw "the last row must be the terminator: the scan stops there";
+    the_last_row_must_be_the_terminator_the_scan_stops_there();
   }
   first_code_column<Chars, N> column{};
   for (auto& code : column.codes) {
