@@ -33,7 +33,15 @@
 #ifndef NAMARI_NAMARI_H
 #define NAMARI_NAMARI_H
 
+#include <namari/version.h>
 #include <stddef.h>
+
+/* Marks the library's functions: the shared library exports these alone. */
+#if defined(__GNUC__) && !defined(_WIN32)
+#define NAMARI_EXPORT __attribute__((visibility("default")))
+#else
+#define NAMARI_EXPORT
+#endif
 
 /* A converted line is at most this many times as long as its input. */
 #define NAMARI_MAX_GROWTH 2
@@ -41,6 +49,13 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/*
+ * The library's version, "MAJOR.MINOR.PATCH": that of the library the
+ * program runs with, where NAMARI_VERSION is that of the headers it was
+ * built with.
+ */
+NAMARI_EXPORT const char* namari_version(void);
 
 /*
  * Convert the `size` bytes at `line`, one line of Shift_JIS or of UTF-8
@@ -53,8 +68,8 @@ extern "C" {
  * shortest-form sequence is a character of its own; no word is matched
  * through it.  Either way such bytes are copied unchanged.
  */
-size_t namari_convert_sjis(const char* line, size_t size, char* out);
-size_t namari_convert_utf8(const char* line, size_t size, char* out);
+NAMARI_EXPORT size_t namari_convert_sjis(const char* line, size_t size, char* out);
+NAMARI_EXPORT size_t namari_convert_utf8(const char* line, size_t size, char* out);
 
 /*
  * The most bytes namari_filter_sjis or namari_filter_utf8 writes for
@@ -80,8 +95,8 @@ size_t namari_convert_utf8(const char* line, size_t size, char* out);
  * line without an LF gets none; every other byte, CR and SUB included, is
  * an ordinary character.
  */
-size_t namari_filter_sjis(const char* text, size_t size, char* out);
-size_t namari_filter_utf8(const char* text, size_t size, char* out);
+NAMARI_EXPORT size_t namari_filter_sjis(const char* text, size_t size, char* out);
+NAMARI_EXPORT size_t namari_filter_utf8(const char* text, size_t size, char* out);
 
 #ifdef __cplusplus
 }
