@@ -1,0 +1,78 @@
+# `cpack -G DEB` in the build folder: three packages, split as Debian splits
+# a library.  Configure with -DCMAKE_INSTALL_PREFIX=/usr so that the library
+# goes to the multiarch folder (/usr/lib/x86_64-linux-gnu), as Debian's do.
+#   namari          the two programs and their manual pages
+#   libnamari1      the shared library
+#   libnamari-dev   the headers, the static library, the .so link, the
+#                   pkg-config file, the CMake package, the section 3 pages
+set(NAMARI_MAINTAINER "namari developers <namari@example.org>")
+set(NAMARI_DEBIAN_VERSION ${PROJECT_VERSION}-1)
+set(library_package libnamari${PROJECT_VERSION_MAJOR})
+
+# Each package's /usr/share/doc/<package>: the licence in Debian's
+# copyright format and a changelog.  Only the packages take these
+# (EXCLUDE_FROM_ALL): a plain `cmake --install` leaves them out.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(STRIP "${license}" license)
+string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
+string(REGEX REPLACE "\n" "\n " NAMARI_LICENSE_TEXT " ${license}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+# The build's date, or SOURCE_DATE_EPOCH's for a reproducible build.
+string(TIMESTAMP NAMARI_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in
+  ${PROJECT_BINARY_DIR}/debian/changelog.Debian @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+  COMMAND ${NAMARI_GZIP} -9nkf ${PROJECT_BINARY_DIR}/debian/changelog.Debian
+  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+set(components programs library development)
+set(packages namari ${library_package} libnamari-dev)
+foreach(component package IN ZIP_LISTS components packages)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright
+    ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
+    COMPONENT ${component} EXCLUDE_FROM_ALL)
+endforeach()
+
+set(CPACK_PACKAGE_NAME namari)
+set(CPACK_PACKAGE_CONTACT "${NAMARI_MAINTAINER}")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs library development)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SOURCE namari)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME namari)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "rewrite Japanese text into a northern dialect
+namari and namari-utf8 read Japanese text in Shift_JIS or UTF-8 and rewrite
+standard Japanese into a northern Japanese dialect, line by line: polite verb
+endings, pronouns, some common words and single kana are replaced from a
+vocabulary of 89 entries, always by the longest entry that matches.")
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${library_package})
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "rewrite Japanese text into a northern dialect - library
+libnamari rewrites Japanese text in Shift_JIS or UTF-8 into a northern
+Japanese dialect, a line or a whole text at a time, for other programs.
+.
+This package holds the shared library.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libnamari-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "rewrite Japanese text into a northern dialect - development files
+libnamari rewrites Japanese text in Shift_JIS or UTF-8 into a northern
+Japanese dialect, a line or a whole text at a time, for other programs.
+.
+This package holds what building against it needs: the C and C++ header,
+the static library, the pkg-config file, the CMake package and the manual
+pages.")
+
+include(CPack)
