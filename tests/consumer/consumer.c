@@ -1,5 +1,7 @@
 /* A C program that uses the installed library: converts each line of
- * standard input, in UTF-8 or, given the argument "sjis", in Shift_JIS. */
+ * standard input, in UTF-8 or, given the argument "sjis", in Shift_JIS.
+ * Given "version", prints the library's version.  It fails when the library
+ * it runs with is not the one its header belongs to. */
 #include <namari/namari.h>
 #include <stdio.h>
 #include <string.h>
@@ -9,6 +11,14 @@ int main(int argc, char **argv) {
   static char line[4096];
   static char out[NAMARI_MAX_GROWTH * sizeof line];
 
+  if (strcmp(namari_version(), NAMARI_VERSION) != 0) {
+    fprintf(stderr, "built with libnamari %s, runs with %s\n", NAMARI_VERSION, namari_version());
+    return 1;
+  }
+  if (argc > 1 && strcmp(argv[1], "version") == 0) {
+    printf("%d.%d.%d\n", NAMARI_VERSION_MAJOR, NAMARI_VERSION_MINOR, NAMARI_VERSION_PATCH);
+    return 0;
+  }
   if (argc > 1 && strcmp(argv[1], "sjis") == 0) {
     convert = namari_convert_sjis;
   }

@@ -1,5 +1,6 @@
 // A C++ program that uses the installed library: converts each line of
 // standard input, in UTF-8 or, given the argument "sjis", in Shift_JIS.
+// Given "version", prints the library's version.
 #include <namari/namari.h>
 
 #include <iostream>
@@ -7,8 +8,12 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
-  const bool sjis = argc > 1 && std::string_view(argv[1]) == "sjis";
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode == "version") {
+    std::cout << namari_version() << '\n';
+    return 0;
+  }
   for (std::string line; std::getline(std::cin, line);) {
-    std::cout << (sjis ? namari::convert_sjis(line) : namari::convert_utf8(line)) << '\n';
+    std::cout << (mode == "sjis" ? namari::convert_sjis(line) : namari::convert_utf8(line)) << '\n';
   }
 }
