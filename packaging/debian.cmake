@@ -17,13 +17,18 @@ string(STRIP "${license}" license)
 string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
 string(REGEX REPLACE "\n" "\n " NAMARI_LICENSE_TEXT " ${license}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
-# The build's date, or SOURCE_DATE_EPOCH's for a reproducible build.
-string(TIMESTAMP NAMARI_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in
-  ${PROJECT_BINARY_DIR}/debian/changelog.Debian @ONLY)
+# The changelog is kept by hand, an entry for each release; its first
+# entry must be this version's.
+set(changelog ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian)
+file(STRINGS ${changelog} changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^namari \\(${NAMARI_DEBIAN_VERSION}\\) ")
+  message(WARNING "${changelog} begins with no entry for ${NAMARI_DEBIAN_VERSION}: "
+    "the packages would say they are another version")
+endif()
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
-  COMMAND ${NAMARI_GZIP} -9nkf ${PROJECT_BINARY_DIR}/debian/changelog.Debian
-  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -E copy ${changelog} ${PROJECT_BINARY_DIR}/debian/changelog.Debian
+  COMMAND ${NAMARI_GZIP} -9nf ${PROJECT_BINARY_DIR}/debian/changelog.Debian
+  DEPENDS ${changelog} VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 set(components programs library development)
 set(packages namari ${library_package} libnamari-dev)
@@ -55,6 +60,10 @@ vocabulary of 89 entries, always by the longest entry that matches.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${library_package})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# ldconfig runs once, from dpkg's trigger.  (CPack also writes a postinst
+# and a postrm that call it, whatever is set.)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "rewrite Japanese text into a northern dialect - library
