@@ -6,8 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-int main(int argc, char **argv) {
-  size_t (*convert)(const char *, size_t, char *) = namari_convert_utf8;
+int main(int argc, char** argv) {
+  size_t (*convert)(const char*, size_t, char*) = namari_convert_utf8;
   static char line[4096];
   static char out[NAMARI_MAX_GROWTH * sizeof line];
 
