@@ -60,8 +60,9 @@ vocabulary of 89 entries, always by the longest entry that matches.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${library_package})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-# ldconfig runs once, from dpkg's trigger.  (CPack also writes a postinst
-# and a postrm that call it, whatever is set.)
+# ldconfig runs from dpkg's trigger.  CPack 3.25 also writes a postinst and
+# a postrm that call it, whatever is set: lintian's one warning
+# (maintscript-calls-ldconfig), for a call that is only redundant.
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
