@@ -1,5 +1,7 @@
 #include "filter/run_filter.h"
 
+#include <namari/version.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -95,7 +97,7 @@ int help(encoding program) {
 }
 
 int version(encoding program) {
-  std::printf("%s %s\n", name_of(program), NAMARI_VERSION_TEXT);
+  std::printf("%s %s\n", name_of(program), NAMARI_VERSION);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
