@@ -1,0 +1,177 @@
+// namari._namari: the library's whole-text and one-line functions for
+// Python, over str (UTF-8) and bytes.  The conversion itself runs without
+// the GIL, so threads convert at once.
+#include <namari/namari.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace py = pybind11;
+
+namespace {
+
+using convert_function = std::size_t (*)(const char*, std::size_t, char*);
+using bound_function = std::size_t (*)(std::size_t);
+
+std::size_t line_bound(std::size_t size) {
+  return NAMARI_MAX_GROWTH * size;
+}
+
+std::size_t filter_bound(std::size_t size) {
+  return NAMARI_FILTER_BOUND(size);
+}
+
+// The output bound of `size` bytes, or MemoryError when it cannot be
+// allocated as one Python object.
+std::size_t checked_bound(std::size_t size, bound_function bound) {
+  if (size > (PY_SSIZE_T_MAX - 2) / 2) {
+    throw std::bad_alloc();
+  }
+  return bound(size);
+}
+
+// The bytes of a bytes-like object, held while they are read.
+class byte_view {
+ public:
+  byte_view(py::handle data, const char* name) {
+    if (PyUnicode_Check(data.ptr())) {
+      throw py::type_error(std::string(name) + "() takes bytes, not str");
+    }
+    if (PyObject_GetBuffer(data.ptr(), &view_, PyBUF_SIMPLE) != 0) {
+      throw py::error_already_set();
+    }
+  }
+  ~byte_view() { PyBuffer_Release(&view_); }
+  byte_view(const byte_view&) = delete;
+  byte_view& operator=(const byte_view&) = delete;
+
+  const char* data() const { return static_cast<const char*>(view_.buf); }
+  std::size_t size() const { return static_cast<std::size_t>(view_.len); }
+
+ private:
+  Py_buffer view_{};
+};
+
+// The UTF-8 bytes of a str; a lone surrogate raises UnicodeEncodeError.
+class utf8_view {
+ public:
+  utf8_view(py::handle text, const char* name) {
+    if (!PyUnicode_Check(text.ptr())) {
+      throw py::type_error(std::string(name) + "() takes str, not " + Py_TYPE(text.ptr())->tp_name);
+    }
+    // Plain ASCII is its own UTF-8 and is read in place; anything else is
+    // encoded into a bytes object of our own rather than cached on the str.
+    Py_ssize_t size = 0;
+    const char* data = nullptr;
+    if (PyUnicode_IS_ASCII(text.ptr())) {
+      data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    } else {
+      encoded_ = py::reinterpret_steal<py::object>(PyUnicode_AsUTF8String(text.ptr()));
+      if (encoded_) {
+        data = PyBytes_AS_STRING(encoded_.ptr());
+        size = PyBytes_GET_SIZE(encoded_.ptr());
+      }
+    }
+    if (data == nullptr) {
+      throw py::error_already_set();
+    }
+    data_ = data;
+    size_ = static_cast<std::size_t>(size);
+  }
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  py::object encoded_;
+  const char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Converts bytes into a new bytes object sized to the bound, then shrinks
+// it: the output is written once, straight into the result.
+py::bytes convert_bytes(py::handle data, convert_function convert, bound_function bound,
+                        const char* name) {
+  const byte_view in(data, name);
+  const std::size_t room = checked_bound(in.size(), bound);
+  PyObject* out = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(room));
+  if (out == nullptr) {
+    throw py::error_already_set();
+  }
+  std::size_t written = 0;
+  {
+    py::gil_scoped_release unlocked;
+    written = convert(in.data(), in.size(), PyBytes_AS_STRING(out));
+  }
+  if (_PyBytes_Resize(&out, static_cast<Py_ssize_t>(written)) != 0) {
+    throw py::error_already_set();  // out is freed and null
+  }
+  return py::reinterpret_steal<py::bytes>(out);
+}
+
+// Converts a str through its UTF-8 bytes.
+py::str convert_str(py::handle text, convert_function convert, bound_function bound,
+                    const char* name) {
+  const utf8_view in(text, name);
+  const std::size_t room = checked_bound(in.size(), bound);
+  const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
+  std::size_t written = 0;
+  {
+    py::gil_scoped_release unlocked;
+    written = convert(in.data(), in.size(), out.get());
+  }
+  PyObject* result = PyUnicode_DecodeUTF8(out.get(), static_cast<Py_ssize_t>(written), "strict");
+  if (result == nullptr) {
+    throw py::error_already_set();
+  }
+  return py::reinterpret_steal<py::str>(result);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_namari, m) {
+  m.doc() = "namari's converter: Japanese text rewritten into a northern dialect.";
+  m.attr("__version__") = NAMARI_VERSION;
+
+  m.def(
+      "filter_utf8",
+      [](py::handle text) {
+        return convert_str(text, namari_filter_utf8, filter_bound, "filter_utf8");
+      },
+      py::arg("text"),
+      "A whole UTF-8 text converted as namari-utf8 converts it: line by line, each\n"
+      "line end kept as it was.");
+  m.def(
+      "convert_utf8",
+      [](py::handle line) {
+        return convert_str(line, namari_convert_utf8, line_bound, "convert_utf8");
+      },
+      py::arg("line"),
+      "One line converted; a word cut off by its end is left as it is. An LF in it\n"
+      "is an ordinary character.");
+  m.def(
+      "filter_utf8_bytes",
+      [](py::handle data) {
+        return convert_bytes(data, namari_filter_utf8, filter_bound, "filter_utf8_bytes");
+      },
+      py::arg("data"),
+      "A whole text in UTF-8 bytes converted as namari-utf8 converts it; bytes that\n"
+      "are not valid UTF-8 are copied as they are.");
+  m.def(
+      "filter_sjis",
+      [](py::handle data) {
+        return convert_bytes(data, namari_filter_sjis, filter_bound, "filter_sjis");
+      },
+      py::arg("data"),
+      "A whole Shift_JIS text converted as namari converts it: every CR removed,\n"
+      "the text ended at the first SUB, every line written with CR LF.");
+  m.def(
+      "convert_sjis",
+      [](py::handle line) {
+        return convert_bytes(line, namari_convert_sjis, line_bound, "convert_sjis");
+      },
+      py::arg("line"),
+      "One Shift_JIS line converted; a word cut off by its end is left as it is.\n"
+      "Every byte, CR, LF and SUB too, is an ordinary one.");
+}

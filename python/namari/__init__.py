@@ -1,0 +1,29 @@
+"""namari: Japanese text rewritten into a northern Japanese dialect.
+
+    >>> import namari
+    >>> namari.filter_utf8("私は学生です。\\n")
+    'おいだば学生だす。\\n'
+
+filter_utf8 and filter_utf8_bytes give exactly what namari-utf8 writes for
+a text, filter_sjis what namari writes; convert_utf8 and convert_sjis
+convert one line. Each runs without the GIL. namari.dask converts files
+on a Dask cluster.
+"""
+
+from namari._namari import (
+    __version__,
+    convert_sjis,
+    convert_utf8,
+    filter_sjis,
+    filter_utf8,
+    filter_utf8_bytes,
+)
+
+__all__ = [
+    "__version__",
+    "convert_sjis",
+    "convert_utf8",
+    "filter_sjis",
+    "filter_utf8",
+    "filter_utf8_bytes",
+]

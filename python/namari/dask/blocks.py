@@ -1,0 +1,101 @@
+"""What a Dask task does on a worker: convert a file, or one block of its
+lines into a part file, and join the parts in order into the output.
+
+A block is given by nominal offsets [start, end) and holds the lines that
+start there, so blocks cut anywhere fit together at line ends and each
+worker finds its own bounds reading only a little past them. Nothing
+carries from one line to the next in either program, so converting blocks
+of whole lines one by one gives what converting the file does, with one
+exception: in Shift_JIS the first SUB ends the text, so the block holding
+it is cut there by the converter and the blocks after it write nothing.
+CRs cannot spoil a cut after an LF: namari removes every CR before it
+splits lines, so a CR on either side of the cut is removed all the same.
+"""
+
+from __future__ import annotations
+
+import os
+import shutil
+from typing import BinaryIO, Sequence
+
+from namari._namari import filter_sjis, filter_utf8_bytes
+
+FILTERS = {"utf-8": filter_utf8_bytes, "shift_jis": filter_sjis}
+
+SUB = b"\x1a"
+SCAN_SIZE = 1 << 16
+
+
+def line_start(f: BinaryIO, pos: int, size: int) -> int:
+    """The first offset at or after pos where a line starts, or size."""
+    if pos <= 0:
+        return 0
+    at = pos - 1  # a line starts at pos if the byte before it is an LF
+    while at < size:
+        f.seek(at)
+        chunk = f.read(min(SCAN_SIZE, size - at))
+        if not chunk:
+            break
+        lf = chunk.find(b"\n")
+        if lf >= 0:
+            return at + lf + 1
+        at += len(chunk)
+    return size
+
+
+def read_block(path: str, start: int, end: int, size: int) -> bytes:
+    """The lines of the file of `size` bytes that start in [start, end)."""
+    with open(path, "rb") as f:
+        first = line_start(f, start, size)
+        last = line_start(f, end, size)
+        f.seek(first)
+        data = f.read(last - first)
+    if len(data) != last - first:
+        raise OSError(f"{path}: shorter than {size} bytes; was it changed while being converted?")
+    return data
+
+
+def convert_block(path: str, start: int, end: int, size: int, part: str, encoding: str) -> bool:
+    """Converts a block into the file `part`; says whether the text ended in
+    it (a SUB in Shift_JIS), so that the blocks after it are left out."""
+    data = read_block(path, start, end, size)
+    os.makedirs(os.path.dirname(part) or ".", exist_ok=True)
+    with open(part, "wb") as out:
+        out.write(FILTERS[encoding](data))
+    return encoding == "shift_jis" and SUB in data
+
+
+def convert_file(path: str, size: int, temporary: str, output: str, encoding: str) -> str:
+    """Converts a whole file into `output` by way of a temporary file beside it,
+    so that an output file is always complete."""
+    try:
+        convert_block(path, 0, size, size, temporary, encoding)
+        os.replace(temporary, output)
+    finally:
+        remove(temporary)
+    return output
+
+
+def join_parts(parts: Sequence[str], ended: Sequence[bool], temporary: str, output: str) -> str:
+    """Writes the parts in order into `output` up to the first that ended the
+    text, by way of a temporary file beside it; removes the parts."""
+    try:
+        with open(temporary, "wb") as out:
+            for part, last in zip(parts, ended):
+                with open(part, "rb") as f:
+                    shutil.copyfileobj(f, out, 1 << 20)
+                if last:
+                    break
+        os.replace(temporary, output)
+    finally:
+        for path in [temporary, *parts]:
+            remove(path)
+    return output
+
+
+def remove(path: str) -> None:
+    """Removes a file that may not be there."""
+    try:
+        os.remove(path)
+    except FileNotFoundError:
+        pass
