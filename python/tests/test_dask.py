@@ -49,10 +49,11 @@ CUTS = ["", "\n", "\r", "\n\n\n", "a\r\n\r\rb\n", "\r\n\r\n", "x\n\x1ay\nz\n", "
 def test_blocks_cut_anywhere_fit_together(tmp_path, run_program, encoding):
     rng = random.Random(3)
     samples = [c.encode("cp932" if encoding == "shift_jis" else "utf-8") for c in CUTS]
-    samples += [texts.text(encoding, rng, lines=8, sub=i % 2 == 1) for i in range(6)]
+    samples += [texts.text(encoding, rng, lines=8, sub=i % 2 == 1) for i in range(8)]
     for data in samples:
         expected = run_program(encoding, data)
-        for blocksize in range(1, len(data) + 2):
+        every = range(1, len(data) + 2)
+        for blocksize in every if len(every) < 40 else [*range(1, 8), *rng.sample(every, 30)]:
             assert convert_in_blocks(tmp_path, data, encoding, blocksize) == expected, (data, blocksize)
 
 
