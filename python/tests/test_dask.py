@@ -46,7 +46,8 @@ CUTS = ["", "\n", "\r", "\n\n\n", "a\r\n\r\rb\n", "\r\n\r\n", "x\n\x1ay\nz\n", "
 
 
 @pytest.mark.parametrize("encoding", ENCODINGS)
-def test_blocks_cut_anywhere_fit_together(tmp_path, run_program, encoding):
+def test_blocks_cut_anywhere_fit_together(tmp_path, monkeypatch, run_program, encoding):
+    # A block is read in chunks cut at line ends too: cut small here.
     rng = random.Random(3)
     samples = [c.encode("cp932" if encoding == "shift_jis" else "utf-8") for c in CUTS]
     samples += [texts.text(encoding, rng, lines=8, sub=i % 2 == 1) for i in range(8)]
@@ -54,7 +55,11 @@ def test_blocks_cut_anywhere_fit_together(tmp_path, run_program, encoding):
         expected = run_program(encoding, data)
         every = range(1, len(data) + 2)
         for blocksize in every if len(every) < 40 else [*range(1, 8), *rng.sample(every, 30)]:
-            assert convert_in_blocks(tmp_path, data, encoding, blocksize) == expected, (data, blocksize)
+            chunk = rng.choice([1, 2, 5, 64, blocks.CHUNK_SIZE])
+            monkeypatch.setattr(blocks, "CHUNK_SIZE", chunk)
+            assert convert_in_blocks(tmp_path, data, encoding, blocksize) == expected, (
+                data, blocksize, chunk)
+            monkeypatch.undo()
 
 
 def test_a_line_longer_than_a_block(tmp_path, run_program):

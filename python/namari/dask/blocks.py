@@ -24,6 +24,7 @@ FILTERS = {"utf-8": filter_utf8_bytes, "shift_jis": filter_sjis}
 
 SUB = b"\x1a"
 SCAN_SIZE = 1 << 16
+CHUNK_SIZE = 4 << 20
 
 
 def line_start(f: BinaryIO, pos: int, size: int) -> int:
@@ -43,26 +44,40 @@ def line_start(f: BinaryIO, pos: int, size: int) -> int:
     return size
 
 
-def read_block(path: str, start: int, end: int, size: int) -> bytes:
-    """The lines of the file of `size` bytes that start in [start, end)."""
-    with open(path, "rb") as f:
-        first = line_start(f, start, size)
-        last = line_start(f, end, size)
-        f.seek(first)
-        data = f.read(last - first)
-    if len(data) != last - first:
-        raise OSError(f"{path}: shorter than {size} bytes; was it changed while being converted?")
-    return data
-
-
 def convert_block(path: str, start: int, end: int, size: int, part: str, encoding: str) -> bool:
     """Converts a block into the file `part`; says whether the text ended in
     it (a SUB in Shift_JIS), so that the blocks after it are left out."""
-    data = read_block(path, start, end, size)
     os.makedirs(os.path.dirname(part) or ".", exist_ok=True)
-    with open(part, "wb") as out:
-        out.write(FILTERS[encoding](data))
-    return encoding == "shift_jis" and SUB in data
+    with open(path, "rb") as f, open(part, "wb") as out:
+        first = line_start(f, start, size)
+        last = line_start(f, end, size)
+        f.seek(first)
+        return convert_lines(f, last - first, out, encoding)
+
+
+def convert_lines(f: BinaryIO, size: int, out: BinaryIO, encoding: str) -> bool:
+    """Converts `size` bytes of whole lines from f into out, a few MiB at a
+    time cut at line ends, so that memory does not grow with the block (a
+    line longer than that is read whole). Says whether a SUB ended the text
+    in Shift_JIS."""
+    convert = FILTERS[encoding]
+    pending = bytearray()
+    left = size
+    while left > 0:
+        data = f.read(min(CHUNK_SIZE, left))
+        if not data:
+            raise OSError(f"{f.name}: shorter than it was; was it changed while being converted?")
+        left -= len(data)
+        pending += data
+        cut = len(pending) if left == 0 else pending.rfind(b"\n") + 1
+        if cut == 0:
+            continue  # inside one long line
+        with memoryview(pending) as view, view[:cut] as lines:
+            out.write(convert(lines))
+        if encoding == "shift_jis" and pending.find(SUB, 0, cut) >= 0:
+            return True
+        del pending[:cut]
+    return False
 
 
 def convert_file(path: str, size: int, temporary: str, output: str, encoding: str) -> str:
