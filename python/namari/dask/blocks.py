@@ -24,7 +24,10 @@ FILTERS = {"utf-8": filter_utf8_bytes, "shift_jis": filter_sjis}
 
 SUB = b"\x1a"
 SCAN_SIZE = 1 << 16
-CHUNK_SIZE = 4 << 20
+# Small enough that the input, the output and its bound come from malloc's
+# heap and are used again: fresh memory mapped for each chunk costs more in
+# page faults than converting it.
+CHUNK_SIZE = 32 << 10
 
 
 def line_start(f: BinaryIO, pos: int, size: int) -> int:
@@ -56,10 +59,10 @@ def convert_block(path: str, start: int, end: int, size: int, part: str, encodin
 
 
 def convert_lines(f: BinaryIO, size: int, out: BinaryIO, encoding: str) -> bool:
-    """Converts `size` bytes of whole lines from f into out, a few MiB at a
-    time cut at line ends, so that memory does not grow with the block (a
-    line longer than that is read whole). Says whether a SUB ended the text
-    in Shift_JIS."""
+    """Converts `size` bytes of whole lines from f into out, a chunk at a time
+    cut at line ends, so that memory does not grow with the block (a line
+    longer than a chunk is read whole). Says whether a SUB ended the text in
+    Shift_JIS."""
     convert = FILTERS[encoding]
     pending = bytearray()
     left = size
@@ -69,7 +72,8 @@ def convert_lines(f: BinaryIO, size: int, out: BinaryIO, encoding: str) -> bool:
             raise OSError(f"{f.name}: shorter than it was; was it changed while being converted?")
         left -= len(data)
         pending += data
-        cut = len(pending) if left == 0 else pending.rfind(b"\n") + 1
+        # What was pending before holds no LF: look in the new bytes only.
+        cut = len(pending) if left == 0 else pending.rfind(b"\n", len(pending) - len(data)) + 1
         if cut == 0:
             continue  # inside one long line
         with memoryview(pending) as view, view[:cut] as lines:
@@ -95,10 +99,9 @@ def join_parts(parts: Sequence[str], ended: Sequence[bool], temporary: str, outp
     """Writes the parts in order into `output` up to the first that ended the
     text, by way of a temporary file beside it; removes the parts."""
     try:
-        with open(temporary, "wb") as out:
+        with open(temporary, "wb", buffering=0) as out:
             for part, last in zip(parts, ended):
-                with open(part, "rb") as f:
-                    shutil.copyfileobj(f, out, 1 << 20)
+                append(out, part)
                 if last:
                     break
         os.replace(temporary, output)
@@ -106,6 +109,17 @@ def join_parts(parts: Sequence[str], ended: Sequence[bool], temporary: str, outp
         for path in [temporary, *parts]:
             remove(path)
     return output
+
+
+def append(out: BinaryIO, path: str) -> None:
+    """Appends a file to out, an unbuffered file, inside the kernel where it
+    can."""
+    with open(path, "rb") as f:
+        try:
+            while os.sendfile(out.fileno(), f.fileno(), None, 1 << 30) > 0:
+                pass
+        except OSError:
+            shutil.copyfileobj(f, out)  # on from where sendfile stopped
 
 
 def remove(path: str) -> None:
