@@ -5,6 +5,8 @@
 #   libnamari1      the shared library
 #   libnamari-dev   the headers, the static library, the .so link, the
 #                   pkg-config file, the CMake package, the section 3 pages
+# and with -DNAMARI_PYTHON=ON a fourth:
+#   python3-namari  the Python package namari (python3-namari.cmake)
 set(NAMARI_MAINTAINER "namari developers <namari@example.org>")
 set(NAMARI_DEBIAN_VERSION ${PROJECT_VERSION}-1)
 set(library_package libnamari${PROJECT_VERSION_MAJOR})
@@ -32,6 +34,11 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
 add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 set(components programs library development)
 set(packages namari ${library_package} libnamari-dev)
+if(NAMARI_PYTHON)
+  list(APPEND components python)
+  list(APPEND packages python3-namari)
+  include(${CMAKE_CURRENT_LIST_DIR}/python3-namari.cmake)
+endif()
 foreach(component package IN ZIP_LISTS components packages)
   install(FILES ${PROJECT_BINARY_DIR}/debian/copyright
     ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
@@ -42,7 +49,7 @@ endforeach()
 set(CPACK_PACKAGE_NAME namari)
 set(CPACK_PACKAGE_CONTACT "${NAMARI_MAINTAINER}")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL programs library development)
+set(CPACK_COMPONENTS_ALL ${components})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -132,7 +132,7 @@ py::str convert_str(py::handle text, convert_function convert, bound_function bo
 
 PYBIND11_MODULE(_namari, m) {
   m.doc() = "namari's converter: Japanese text rewritten into a northern dialect.";
-  m.attr("__version__") = NAMARI_VERSION;
+  m.attr("__version__") = namari_version();  // the library linked in
 
   m.def(
       "filter_utf8",
