@@ -14,6 +14,7 @@ from pathlib import Path
 import distributed
 import pytest
 
+import namari.dask
 import texts
 from namari.dask import blocks, convert_files
 from namari.dask.plan import plan_files
@@ -114,9 +115,29 @@ def test_cluster_converts_as_the_programs(client, corpus, tmp_path):
         outputs = convert_files([folder], tmp_path, encoding, client=client, blocksize=BLOCKSIZE)
     assert sorted(outputs) == sorted(str(tmp_path / name) for name in expected)
     assert differing(tmp_path, expected) == []
-    # The large file's blocks went to both workers.
+    # The large file's blocks went to both workers; the small files went in
+    # batches.
     workers = {task["worker"] for task in stream.data if task["key"].startswith("convert_block")}
     assert len(workers) == 2
+    batches = [task for task in stream.data if task["key"].startswith("convert_batch")]
+    assert 0 < len(batches) < len(expected) / 10
+
+
+@pytest.mark.parametrize("batch_files, blocksize", [(3, 1 << 20), (1000, 25)])
+def test_batches_of_small_files(client, tmp_path, monkeypatch, run_program, batch_files, blocksize):
+    # Batches cut by their count of files, or by their bytes.
+    monkeypatch.setattr(namari.dask, "BATCH_FILES", batch_files)
+    rng = random.Random(5)
+    expected = {}
+    (tmp_path / "in").mkdir()
+    for i in range(10):
+        data = texts.text("utf-8", rng, lines=rng.randrange(3))
+        (tmp_path / "in" / f"{i}.txt").write_bytes(data)
+        expected[f"{i}.txt"] = run_program("utf-8", data)
+    with distributed.get_task_stream(client) as stream:
+        convert_files([tmp_path / "in"], tmp_path / "out", client=client, blocksize=blocksize)
+    assert differing(tmp_path / "out", expected) == []
+    assert len(stream.data) > 2
 
 
 def test_command_converts_as_the_programs(client, corpus, tmp_path):

@@ -51,8 +51,9 @@ def convert_files(
     about this size; a line longer than that makes a longer block.
     progress: show distributed's progress bar.
 
-    Each output is written whole or not at all. If a file fails, the others
-    are still converted, then the first error is raised.
+    Each output is written whole or not at all. If a file fails, the first
+    error is raised once every task has ended; the other tasks' files are
+    converted all the same.
     """
     if encoding not in ENCODINGS:
         raise ValueError(f"encoding must be one of {', '.join(ENCODINGS)}, not {encoding!r}")
@@ -62,17 +63,24 @@ def convert_files(
     os.makedirs(dest, exist_ok=True)
     with _client_for(client) as c:
         run = _Run(c, encoding, blocksize)
-        outputs = [run.submit(plan) for plan in plans]
+        finals = run.submit(plans)
         try:
-            if progress and outputs:
-                distributed.progress(outputs)
+            if progress and finals:
+                distributed.progress(finals)
             distributed.wait(run.futures)
-            return c.gather(outputs)
+            c.gather(finals)  # raises the first error
         except BaseException:
             run.cancel()
             raise
         finally:
             run.clean()
+    return [plan.output for plan in plans]
+
+
+# Small files go to the workers in batches, up to a block's worth of bytes
+# and this many files: a task costs the scheduler about a millisecond,
+# more than converting a small file.
+BATCH_FILES = 1000
 
 
 class _Run:
@@ -87,15 +95,31 @@ class _Run:
         self.futures: list[distributed.Future] = []
         self.temporaries: list[str] = []
 
-    def submit(self, plan: FilePlan) -> distributed.Future:
-        """The task that writes the file's output, after those of its blocks."""
-        folder, name = os.path.split(plan.output)
-        # Short enough for any name the file system allows.
-        temporary = os.path.join(folder, f".{name[:200]}.{self.name}.namari")
-        self.temporaries.append(temporary)
-        if plan.size <= self.blocksize:
-            return self._task(blocks.convert_file, plan.source, plan.size, temporary, plan.output,
-                              self.encoding)
+    def submit(self, plans: list[FilePlan]) -> list[distributed.Future]:
+        """The tasks that write outputs: one for each large file, after those of
+        its blocks, and one for each batch of small files."""
+        finals = []
+        batch: list[FilePlan] = []
+        batch_bytes = 0
+        for plan in plans:
+            if plan.size > self.blocksize:
+                finals.append(self._submit_blocks(plan))
+                continue
+            if batch and (batch_bytes + plan.size > self.blocksize or len(batch) == BATCH_FILES):
+                finals.append(self._submit_batch(batch))
+                batch, batch_bytes = [], 0
+            batch.append(plan)
+            batch_bytes += plan.size
+        if batch:
+            finals.append(self._submit_batch(batch))
+        return finals
+
+    def _submit_batch(self, batch: list[FilePlan]) -> distributed.Future:
+        files = [(p.source, p.size, self._temporary(p), p.output) for p in batch]
+        return self._task(blocks.convert_batch, files, self.encoding)
+
+    def _submit_blocks(self, plan: FilePlan) -> distributed.Future:
+        temporary = self._temporary(plan)
         parts = [f"{temporary}-{i}" for i in range(-(-plan.size // self.blocksize))]
         self.temporaries += parts
         ended = [
@@ -104,6 +128,14 @@ class _Run:
             for i, part in enumerate(parts)
         ]
         return self._task(blocks.join_parts, parts, ended, temporary, plan.output)
+
+    def _temporary(self, plan: FilePlan) -> str:
+        """A name beside the output for writing it, short enough for any name the
+        file system allows."""
+        folder, name = os.path.split(plan.output)
+        temporary = os.path.join(folder, f".{name[:200]}.{self.name}.namari")
+        self.temporaries.append(temporary)
+        return temporary
 
     def _task(self, function, *args) -> distributed.Future:
         future = self.client.submit(function, *args, pure=False)

@@ -84,7 +84,7 @@ def convert_lines(f: BinaryIO, size: int, out: BinaryIO, encoding: str) -> bool:
     return False
 
 
-def convert_file(path: str, size: int, temporary: str, output: str, encoding: str) -> str:
+def convert_file(path: str, size: int, temporary: str, output: str, encoding: str) -> None:
     """Converts a whole file into `output` by way of a temporary file beside it,
     so that an output file is always complete."""
     try:
@@ -92,10 +92,15 @@ def convert_file(path: str, size: int, temporary: str, output: str, encoding: st
         os.replace(temporary, output)
     finally:
         remove(temporary)
-    return output
 
 
-def join_parts(parts: Sequence[str], ended: Sequence[bool], temporary: str, output: str) -> str:
+def convert_batch(files: Sequence[tuple[str, int, str, str]], encoding: str) -> None:
+    """Converts small files one by one: (source, size, temporary, output) each."""
+    for source, size, temporary, output in files:
+        convert_file(source, size, temporary, output, encoding)
+
+
+def join_parts(parts: Sequence[str], ended: Sequence[bool], temporary: str, output: str) -> None:
     """Writes the parts in order into `output` up to the first that ended the
     text, by way of a temporary file beside it; removes the parts."""
     try:
@@ -108,7 +113,6 @@ def join_parts(parts: Sequence[str], ended: Sequence[bool], temporary: str, outp
     finally:
         for path in [temporary, *parts]:
             remove(path)
-    return output
 
 
 def append(out: BinaryIO, path: str) -> None:
