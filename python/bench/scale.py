@@ -4,8 +4,8 @@ text, wall clock and CPU, with where the time goes.
     PYTHONPATH=build/python /usr/bin/python3 python/bench/scale.py build TEXT [MB]
 
 TEXT is repeated (whole lines) into a corpus of MB megabytes (200 unless
-told) in a folder of its own beside it, once as one file and once as files
-of 1 MB; bench/make-text makes a TEXT from Japanese manual pages. Each
+told) in a folder of its own beside it, as one file, as files of 1 MB and
+as files of 10 kB; bench/make-text makes a TEXT from Japanese manual pages. Each
 figure is the best of three runs, with a warm page cache.
 """
 
@@ -51,23 +51,26 @@ def report(label: str, size: int, wall: float, cpu: float | None = None) -> None
     print(f"{label:<52} {wall:6.2f} s  {rate}{cpu_text}", flush=True)
 
 
-def make_corpus(text: Path, size: int, folder: Path) -> tuple[Path, Path]:
+def make_corpus(text: Path, size: int, folder: Path) -> tuple[Path, Path, Path]:
     """One file of about `size` bytes of whole lines, and the same lines in
-    files of 1 MB."""
+    files of 1 MB and in files of 10 kB."""
     data = text.read_bytes()
     whole = (data * (size // len(data) + 1))[:size]
     whole = whole[:whole.rfind(b"\n") + 1]
     one = folder / "one" / "corpus.txt"
     one.parent.mkdir(parents=True)
     one.write_bytes(whole)
-    many = folder / "many"
-    many.mkdir()
+    return one, split(whole, folder / "1MB", 1_000_000), split(whole, folder / "10kB", 10_000)
+
+
+def split(data: bytes, folder: Path, size: int) -> Path:
+    folder.mkdir()
     start, i = 0, 0
-    while start < len(whole):
-        end = whole.find(b"\n", start + 1_000_000) + 1 or len(whole)
-        (many / f"{i:04}.txt").write_bytes(whole[start:end])
+    while start < len(data):
+        end = data.find(b"\n", start + size) + 1 or len(data)
+        (folder / f"{i:06}.txt").write_bytes(data[start:end])
         start, i = end, i + 1
-    return one, many
+    return folder
 
 
 def time_program(program: Path, source: Path, out: Path, size: int) -> None:
@@ -107,7 +110,7 @@ def process_cpu() -> float:
     return usage.ru_utime + usage.ru_stime
 
 
-def time_cluster(one: Path, many: Path, out: Path, size: int) -> None:
+def time_cluster(one: Path, many: Path, tiny: Path, out: Path, size: int) -> None:
     start = time.perf_counter()
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                                   dashboard_address=None, silence_logs=logging.ERROR) as cluster, \
@@ -116,7 +119,8 @@ def time_cluster(one: Path, many: Path, out: Path, size: int) -> None:
         for label, source, blocksize in [
             (f"convert_files, 1 file, {DEFAULT_BLOCKSIZE >> 20} MiB blocks", one, DEFAULT_BLOCKSIZE),
             ("convert_files, 1 file, 8 MiB blocks", one, 8 << 20),
-            (f"convert_files, {len(os.listdir(many))} files", many, DEFAULT_BLOCKSIZE),
+            (f"convert_files, {len(os.listdir(many))} files of 1 MB", many, DEFAULT_BLOCKSIZE),
+            (f"convert_files, {len(os.listdir(tiny))} files of 10 kB", tiny, DEFAULT_BLOCKSIZE),
         ]:
             runs = []
 
@@ -154,12 +158,13 @@ def time_command(many: Path, out: Path, size: int) -> None:
         subprocess.run([sys.executable, "-m", "namari.dask", "--workers", "2", str(many), str(out)],
                        check=True)
     report("python3 -m namari.dask --workers 2, start to end", size, *best(run))
-    tiny = many.parent / "tiny"
-    tiny.mkdir(exist_ok=True)
-    (tiny / "a.txt").write_bytes(b"x\n")
+    one_line = many.parent / "one-line"
+    one_line.mkdir(exist_ok=True)
+    (one_line / "a.txt").write_bytes(b"x\n")
 
     def run_tiny():
-        subprocess.run([sys.executable, "-m", "namari.dask", "--workers", "2", str(tiny), str(out)],
+        subprocess.run([sys.executable, "-m", "namari.dask", "--workers", "2", str(one_line),
+                        str(out)],
                        check=True)
     print(f"{'the same on one line: the fixed cost':<52} {best(run_tiny)[0]:6.2f} s")
 
@@ -169,14 +174,14 @@ def main() -> None:
     megabytes = int(sys.argv[3]) if len(sys.argv) > 3 else 200
     with tempfile.TemporaryDirectory(dir=text.parent) as work:
         folder = Path(work)
-        one, many = make_corpus(text, megabytes * 1_000_000, folder)
+        one, many, tiny = make_corpus(text, megabytes * 1_000_000, folder)
         size = one.stat().st_size
         print(f"{size / 1e6:.0f} MB of UTF-8 text; {os.cpu_count()} cores; "
               f"load average {os.getloadavg()[0]:.1f}")
         time_program(build / "namari-utf8", one, folder / "out.txt", size)
         time_one_process(one, folder / "out.txt", size)
         time_chunks(one, folder / "out.txt", size)
-        time_cluster(one, many, folder / "out", size)
+        time_cluster(one, many, tiny, folder / "out", size)
         time_command(many, folder / "out", size)
 
 
