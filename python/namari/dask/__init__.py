@@ -27,9 +27,9 @@ __all__ = ["DEFAULT_BLOCKSIZE", "ENCODINGS", "convert_files", "local_cluster"]
 
 ENCODINGS = ("utf-8", "shift_jis")
 
-# Large enough that a block's tasks cost little beside its conversion,
-# small enough that a few blocks keep every worker busy; a task holds about
-# three times its block in memory.
+# Large enough that a block's task costs the scheduler little beside its
+# conversion (0.2 s on a core), small enough that a few blocks keep every
+# worker busy.  A task's memory does not depend on it.
 DEFAULT_BLOCKSIZE = 32 * 2**20
 
 
