@@ -1,0 +1,94 @@
+// What the WebAssembly module exports besides the library's functions: the
+// output bound, a macro that a loader cannot read; converted text in UTF-16,
+// from which JavaScript makes a string several times faster than from
+// UTF-8; and the vocabulary as text, so that the page shows the very rows
+// the converter uses.
+#include <namari/namari.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/dialect_table_utf8.h"
+#include "convert/utf8.h"
+
+namespace {
+
+// Each row as "key<TAB>replacement<LF>"; no key or replacement holds either.
+constexpr std::size_t vocabulary_text_size() {
+  std::size_t size = 0;
+  for (const namari::dialect_entry& row : namari::dialect_table_utf8) {
+    if (!row.key.empty()) {
+      size += row.key.size() + 1 + row.replacement.size() + 1;
+    }
+  }
+  return size;
+}
+
+constexpr auto vocabulary_text = [] {
+  std::array<char, vocabulary_text_size()> text{};
+  std::size_t at = 0;
+  for (const namari::dialect_entry& row : namari::dialect_table_utf8) {
+    if (row.key.empty()) {
+      continue;
+    }
+    for (char c : row.key) {
+      text[at++] = c;
+    }
+    text[at++] = '\t';
+    for (char c : row.replacement) {
+      text[at++] = c;
+    }
+    text[at++] = '\n';
+  }
+  return text;
+}();
+
+}  // namespace
+
+extern "C" {
+
+size_t namari_wasm_filter_bound(size_t size) {
+  return NAMARI_FILTER_BOUND(size);
+}
+
+// The UTF-16 units of the `size` bytes of UTF-8 at `text`: one for each
+// character, two for one above U+FFFF, and one U+FFFD for each byte that
+// is not valid UTF-8, as a TextDecoder reads it.
+size_t namari_wasm_utf16_size(const char* text, size_t size) {
+  size_t units = 0;
+  for (size_t at = 0; at < size;) {
+    const namari::utf8_char c = namari::utf8_char_code({text, size}, at);
+    units += c.code >= 0x10000 && c.code < namari::INVALID_BYTE ? 2 : 1;
+    at += c.width;
+  }
+  return units;
+}
+
+// Writes the text as namari_wasm_utf16_size counts it into `out`, little
+// endian as WebAssembly stores it; returns the units written.
+size_t namari_wasm_to_utf16(const char* text, size_t size, std::uint16_t* out) {
+  std::uint16_t* q = out;
+  for (size_t at = 0; at < size;) {
+    const namari::utf8_char c = namari::utf8_char_code({text, size}, at);
+    if (c.code >= namari::INVALID_BYTE) {
+      *q++ = 0xFFFD;
+    } else if (c.code >= 0x10000) {
+      *q++ = static_cast<std::uint16_t>(0xD800 + ((c.code - 0x10000) >> 10));
+      *q++ = static_cast<std::uint16_t>(0xDC00 + (c.code & 0x3FF));
+    } else {
+      *q++ = static_cast<std::uint16_t>(c.code);
+    }
+    at += c.width;
+  }
+  return static_cast<size_t>(q - out);
+}
+
+const char* namari_wasm_vocabulary() {
+  return vocabulary_text.data();
+}
+
+size_t namari_wasm_vocabulary_size() {
+  return vocabulary_text.size();
+}
+}
