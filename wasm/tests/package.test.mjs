@@ -1,0 +1,63 @@
+// The npm package: packed from the build's npm/ folder, installed from the
+// tarball into an empty project with no network, and used there.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { buildDir } from './build-dir.mjs';
+
+const npmDir = fileURLToPath(new URL('npm/', buildDir));
+const work = mkdtempSync(join(tmpdir(), 'namari-package-'));
+const project = join(work, 'project');
+let packed;
+
+const npm = (args, cwd) =>
+  execFileSync('npm', [...args, '--offline', '--no-audit', '--no-fund', '--loglevel=error'], {
+    cwd,
+    encoding: 'utf8',
+  });
+const nodeIn = (cwd, args) => execFileSync(process.execPath, args, { cwd, encoding: 'utf8' });
+
+before(() => {
+  [packed] = JSON.parse(npm(['pack', '--json', '--pack-destination', work], npmDir));
+  mkdirSync(project);
+  writeFileSync(join(project, 'package.json'), '{ "name": "consumer", "private": true }\n');
+  npm(['install', join(work, packed.filename)], project);
+});
+after(() => rmSync(work, { recursive: true, force: true }));
+
+test('holds the loader, its types, the module and nothing else', () => {
+  const files = packed.files.map((file) => file.path).sort();
+  assert.deepEqual(files, ['namari.d.ts', 'namari.mjs', 'namari.wasm', 'package.json']);
+});
+
+test("carries the project's version", () => {
+  const cmake = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+  const [, version] = cmake.match(/project\(namari VERSION ([0-9.]+)/);
+  assert.equal(packed.version, version);
+});
+
+test('converts once installed, as the README shows', () => {
+  const line = "import('namari').then(m => console.log(m.convert('私は学生です。')))";
+  assert.equal(nodeIn(project, ['-e', line]), 'おいだば学生だす。\n');
+});
+
+test('a module of the project imports all it offers', () => {
+  writeFileSync(
+    join(project, 'use.mjs'),
+    `import { convert, convertBytes, vocabulary } from 'namari';
+     const bytes = convertBytes(new TextEncoder().encode('あなた\\r\\n'));
+     console.log(JSON.stringify([convert('みっともないでしょう。'), [...bytes], vocabulary.length,
+                                 import.meta.resolve('namari/namari.wasm').endsWith('/namari.wasm')]));
+    `,
+  );
+  const [converted, bytes, rows, wasmExported] = JSON.parse(nodeIn(project, ['use.mjs']));
+  assert.equal(converted, 'みったぐねだすべ。');
+  assert.deepEqual(bytes, [...new TextEncoder().encode('おめさま\r\n')]);
+  assert.equal(rows, 89);
+  assert.ok(wasmExported);
+});
