@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 import { buildDir } from './build-dir.mjs';
 
@@ -24,6 +25,9 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
+// Each file the page has loaded, and its size gzipped.
+const served = new Map();
+
 function serve() {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://127.0.0.1').pathname;
@@ -34,6 +38,7 @@ function serve() {
     }
     try {
       const body = readFileSync(join(webDir, name));
+      served.set(name, gzipSync(body, { level: 9 }).length);
       response.writeHead(200, { 'Content-Type': types[extname(name)] }).end(body);
     } catch {
       response.writeHead(404).end();
@@ -103,6 +108,13 @@ test('the page loads the converter and lists the vocabulary', async () => {
   ]);
   assert.equal(await page.locator('#output').getAttribute('readonly'), '');
   assert.deepEqual(errors, []);
+});
+
+test('everything the page loads is at most 30 KB gzipped', () => {
+  assert.deepEqual([...served.keys()].sort(), ['index.html', 'namari.mjs', 'namari.wasm', 'page.js']);
+  const total = [...served.values()].reduce((sum, size) => sum + size, 0);
+  assert.ok(total <= 30 * 1024, `${total} bytes`);
+  console.log(`the page loads ${total} bytes gzipped`);
 });
 
 test('the output follows each line typed', async () => {
