@@ -52,22 +52,14 @@ size_t namari_wasm_filter_bound(size_t size) {
   return NAMARI_FILTER_BOUND(size);
 }
 
-// The UTF-16 units of the `size` bytes of UTF-8 at `text`: one for each
-// character, two for one above U+FFFF, and one U+FFFD for each byte that
-// is not valid UTF-8, as a TextDecoder reads it.
-size_t namari_wasm_utf16_size(const char* text, size_t size) {
-  size_t units = 0;
-  for (size_t at = 0; at < size;) {
-    const namari::utf8_char c = namari::utf8_char_code({text, size}, at);
-    units += c.code >= 0x10000 && c.code < namari::INVALID_BYTE ? 2 : 1;
-    at += c.width;
-  }
-  return units;
-}
-
-// Writes the text as namari_wasm_utf16_size counts it into `out`, little
-// endian as WebAssembly stores it; returns the units written.
-size_t namari_wasm_to_utf16(const char* text, size_t size, std::uint16_t* out) {
+// Writes the `size` bytes of UTF-8 at `text` into `out` in UTF-16, little
+// endian as WebAssembly stores it, and returns the units written: one for
+// each character, two for one above U+FFFF, and one U+FFFD for each byte
+// that is not valid UTF-8, as a TextDecoder reads it.  So there are never
+// more units than bytes.  Flattened: a call for each character, its result
+// passed through memory as WebAssembly passes a struct, would cost more
+// than the rest of the loop.
+[[gnu::flatten]] size_t namari_wasm_to_utf16(const char* text, size_t size, std::uint16_t* out) {
   std::uint16_t* q = out;
   for (size_t at = 0; at < size;) {
     const namari::utf8_char c = namari::utf8_char_code({text, size}, at);

@@ -22,8 +22,10 @@ const imports = {
 
 async function instantiate() {
   if (wasmUrl.protocol === 'file:') {
-    // Node, or another runtime that reads files but cannot fetch them.
-    const { readFile } = await import(/* webpackIgnore: true */ 'node:fs/promises');
+    // Node, or another runtime that reads files but cannot fetch them.  The
+    // name is hidden from bundlers, which would try to pack it for browsers.
+    const fs = 'node:fs/promises';
+    const { readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ fs);
     return WebAssembly.instantiate(await readFile(wasmUrl), imports);
   }
   const response = await fetch(wasmUrl);
@@ -106,12 +108,18 @@ export function convertBytes(bytes) {
   }
 }
 
-// The string of the `size` bytes of UTF-8 at `at`, made from UTF-16.
+// A string from UTF-16 in memory.  Node's Buffer copies the units as they
+// are; its TextDecoder, for UTF-16, converts them one by one.
+const fromUtf16 = globalThis.process?.versions?.node && globalThis.Buffer
+  ? (bytes) => Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('utf16le')
+  : (bytes) => utf16.decode(bytes);
+
+// The string of the `size` bytes of UTF-8 at `at`, made from UTF-16, which
+// has no more units than UTF-8 has bytes.
 function decode(at, size) {
-  const units = unsigned(wasm.namari_wasm_utf16_size(at, size));
-  return withMemory(2 * units, (text) => {
-    wasm.namari_wasm_to_utf16(at, size, text);
-    return utf16.decode(bytesAt(text, 2 * units));
+  return withMemory(2 * size, (text) => {
+    const units = unsigned(wasm.namari_wasm_to_utf16(at, size, text));
+    return fromUtf16(bytesAt(text, 2 * units));
   });
 }
 
