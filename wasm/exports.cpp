@@ -56,12 +56,32 @@ size_t namari_wasm_filter_bound(size_t size) {
 // endian as WebAssembly stores it, and returns the units written: one for
 // each character, two for one above U+FFFF, and one U+FFFD for each byte
 // that is not valid UTF-8, as a TextDecoder reads it.  So there are never
-// more units than bytes.  Flattened: a call for each character, its result
-// passed through memory as WebAssembly passes a struct, would cost more
-// than the rest of the loop.
+// more units than bytes.
 [[gnu::flatten]] size_t namari_wasm_to_utf16(const char* text, size_t size, std::uint16_t* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
   std::uint16_t* q = out;
   for (size_t at = 0; at < size;) {
+    // ASCII and valid three-byte sequences, nearly all of Japanese text,
+    // directly; the rest by the converter's own reading.
+    const unsigned b = in[at];
+    if (b < 0x80) {
+      *q++ = static_cast<std::uint16_t>(b);
+      ++at;
+      continue;
+    }
+    if ((b & 0xF0) == 0xE0 && size - at >= 3) {
+      const unsigned c1 = in[at + 1];
+      const unsigned c2 = in[at + 2];
+      const unsigned code = (b & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F);
+      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && code >= 0x800 &&
+          (code < 0xD800 || code > 0xDFFF)) {
+        *q++ = static_cast<std::uint16_t>(code);
+        at += 3;
+        continue;
+      }
+    }
+    // Flattened: a call for each character, its result passed through
+    // memory as WebAssembly passes a struct, would cost more than the rest.
     const namari::utf8_char c = namari::utf8_char_code({text, size}, at);
     if (c.code >= namari::INVALID_BYTE) {
       *q++ = 0xFFFD;
