@@ -9,8 +9,8 @@ const wasmUrl = new URL('./namari.wasm', import.meta.url);
 
 // What the module imports: a note that memory grew, which needs nothing
 // since every call takes fresh views of memory after allocating; and the
-// exit that the C++ library's abort() takes, on a fault that cannot happen
-// with the converter's own checks.
+// exit that abort() takes, which the C++ standard library calls on a broken
+// precondition (a string_view read out of range), never in a sound run.
 const imports = {
   env: { emscripten_notify_memory_growth() {} },
   wasi_snapshot_preview1: {

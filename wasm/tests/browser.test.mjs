@@ -13,7 +13,14 @@ import { gzipSync } from 'node:zlib';
 
 import { buildDir } from './build-dir.mjs';
 
-const { chromium } = createRequire(new URL('test-deps/', buildDir))('playwright-core');
+function driver() {
+  try {
+    return createRequire(new URL('test-deps/', buildDir))('playwright-core');
+  } catch (error) {
+    throw new Error('no playwright-core: run `npm ci --prefix build-wasm/test-deps`', { cause: error });
+  }
+}
+const { chromium } = driver();
 const webDir = fileURLToPath(new URL('web/', buildDir));
 const screenshot = fileURLToPath(new URL('browser-test.png', buildDir));
 

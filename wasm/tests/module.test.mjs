@@ -21,6 +21,7 @@ describe('convert', () => {
     ['a CR inside a line is a character', 'です\r。', 'だす\r。'],
     ['SUB is a character', 'a\x1Aです。', 'a\x1Aだす。'],
     ['characters beyond U+FFFF kept', '😀あなた😀', '😀おめさま😀'],
+    ['characters of every width kept', 'aé\u0800\uD7FF\uE000\uFFFF😀\u{10FFFF}', 'aé\u0800\uD7FF\uE000\uFFFF😀\u{10FFFF}'],
     ['a byte order mark kept', '\uFEFFです。', '\uFEFFだす。'],
     ['an unpaired surrogate becomes U+FFFD', 'あなた\uD800', 'おめさま\uFFFD'],
     ['nothing', '', ''],
