@@ -49,10 +49,12 @@ test('converts once installed, as the README shows', () => {
 test('a module of the project imports all it offers', () => {
   writeFileSync(
     join(project, 'use.mjs'),
-    `import { convert, convertBytes, vocabulary } from 'namari';
+    `import { createRequire } from 'node:module';
+     import { convert, convertBytes, vocabulary } from 'namari';
      const bytes = convertBytes(new TextEncoder().encode('あなた\\r\\n'));
+     const wasm = createRequire(import.meta.url).resolve('namari/namari.wasm');
      console.log(JSON.stringify([convert('みっともないでしょう。'), [...bytes], vocabulary.length,
-                                 import.meta.resolve('namari/namari.wasm').endsWith('/namari.wasm')]));
+                                 wasm.endsWith('/namari.wasm')]));
     `,
   );
   const [converted, bytes, rows, wasmExported] = JSON.parse(nodeIn(project, ['use.mjs']));
