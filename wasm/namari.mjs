@@ -8,9 +8,9 @@
 const wasmUrl = new URL('./namari.wasm', import.meta.url);
 
 // What the module imports: a note that memory grew, which needs nothing
-// since every call takes fresh views of memory after allocating; and the
-// exit that abort() takes, which the C++ standard library calls on a broken
-// precondition (a string_view read out of range), never in a sound run.
+// since every call takes fresh views of memory after allocating.  Built
+// otherwise, with C++ exceptions say, it would also import the exit that
+// abort() takes, on a broken precondition: that is a fault, never a result.
 const imports = {
   env: { emscripten_notify_memory_growth() {} },
   wasi_snapshot_preview1: {
