@@ -12,10 +12,20 @@ const { convert, convertBytes } = await import(pathToFileURL(resolve(loader)));
 const bytes = readFileSync(textFile);
 const text = bytes.toString('utf8');
 
-function time(f, input) {
+// With `collect`, each round starts after a full garbage collection (run
+// with --expose-gc), so that the memory of the last round's result is free
+// for this one, as it is in a program that converts now and then.  Back to
+// back, each result string lands in memory the system has to hand over
+// afresh, which costs 20 ms for 6 MB on a virtual machine with slow page
+// faults, and little elsewhere.
+function time(f, input, collect = false) {
   const ms = [];
   let result;
   for (let round = 0; round < Number(rounds); round++) {
+    if (collect) {
+      result = undefined;
+      globalThis.gc();
+    }
     const start = performance.now();
     result = f(input);
     ms.push(performance.now() - start);
@@ -26,6 +36,7 @@ function time(f, input) {
 }
 
 const strings = time(convert, text);
+const collected = time(convert, text, true);
 const arrays = time(convertBytes, bytes);
 const native = readFileSync(nativeOut);
 assert.ok(native.equals(arrays.result), 'convertBytes differs from the native library');
@@ -36,6 +47,7 @@ const line = (name, ms, note = '') =>
   console.log(`${name.padEnd(34)} ${ms.toFixed(2).padStart(8)} ms ${mbs(ms).padStart(5)} MB/s  ${note}`);
 console.log(`text: ${textFile}, ${bytes.length} bytes; median of ${rounds} rounds, one call each`);
 line('native namari_filter_utf8', Number(nativeMs));
-line('Node convert(string)', strings.median, `${(nativeMs / strings.median).toFixed(2)} of native`);
+line('Node convert(string), back to back', strings.median, `${(nativeMs / strings.median).toFixed(2)} of native`);
 line('Node convert(string), first call', strings.first);
+line('Node convert(string), after a GC', collected.median, `${(nativeMs / collected.median).toFixed(2)} of native`);
 line('Node convertBytes(Uint8Array)', arrays.median, `${(nativeMs / arrays.median).toFixed(2)} of native`);
