@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string_view>
 
@@ -16,9 +15,10 @@
 
 namespace namari {
 
-// Only this many rows from the top of a table are ever looked at; a row
-// past it is never matched.
-inline constexpr std::size_t SCAN_LIMIT = 5000;
+// No replacement of a vocabulary is longer than this many times its key,
+// so a converted line is at most this many times as long as its input.
+// Output buffers are sized by it.
+inline constexpr std::size_t DIALECT_MAX_GROWTH = 2;
 
 struct dialect_entry {
   std::string_view key;          // text to find; empty only in the terminator row
@@ -42,11 +42,10 @@ constexpr bool key_less(std::string_view a, std::string_view b) {
 }
 
 // The checks every table must pass: sorted, unique, non-empty keys,
-// terminated, within the scan limit, and no replacement longer than
-// `max_growth` times its key.
+// terminated, and no replacement longer than `max_growth` times its key.
 template <class Chars>
 constexpr bool well_formed(std::span<const dialect_entry> table, std::size_t max_growth) {
-  if (table.empty() || table.size() > SCAN_LIMIT) {
+  if (table.empty()) {
     return false;
   }
   const dialect_entry& end = table.back();
@@ -74,58 +73,6 @@ constexpr bool every_text(std::span<const dialect_entry> table, bool (*check)(st
   }
   return true;
 }
-
-// The scan for a line's character passes over this many rows at a time.
-inline constexpr std::size_t SCAN_BLOCK = 16;
-
-// The code of each row's first character, derived from the keys at compile
-// time and kept beside the rows, then a code not smaller than any character
-// (the terminator's, and the filler's up to a whole block).
-template <class Chars, std::size_t N>
-struct first_code_column {
-  static constexpr typename Chars::code_type NO_SMALLER =
-      std::numeric_limits<typename Chars::code_type>::max();
-  typename Chars::code_type codes[(N + SCAN_BLOCK - 1) / SCAN_BLOCK * SCAN_BLOCK];
-};
-
-// Never defined and not constexpr: a call to it stops the compilation with
-// its name as the message (the library is built without exceptions).
-void the_last_row_must_be_the_terminator_the_scan_stops_there();
-
-template <class Chars, std::size_t N>
-consteval first_code_column<Chars, N> first_codes_of(const dialect_entry (&rows)[N]) {
-  static_assert(N <= SCAN_LIMIT, "a row past the scan limit would never be matched");
-  if (!rows[N - 1].key.empty()) {
-    the_last_row_must_be_the_terminator_the_scan_stops_there();
-  }
-  first_code_column<Chars, N> column{};
-  for (auto& code : column.codes) {
-    code = column.NO_SMALLER;
-  }
-  for (std::size_t r = 0; r < N; ++r) {
-    if (!rows[r].key.empty()) {
-      column.codes[r] = Chars::at(rows[r].key, 0).code;
-    }
-  }
-  return column;
-}
-
-// A table as the converter takes it: the rows and their first-character
-// column.  The rows must pass well_formed(): the scan relies on their order
-// and on the terminator being the last row.
-template <class Chars>
-struct basic_dialect {
-  template <std::size_t N>
-  constexpr basic_dialect(const dialect_entry (&table)[N],
-                          const first_code_column<Chars, N>& column)
-      : rows(table), first_codes(column.codes) {}
-
-  std::span<const dialect_entry> rows;
-  std::span<const typename Chars::code_type> first_codes;  // a whole number of SCAN_BLOCKs
-};
-
-using dialect = basic_dialect<sjis_chars>;
-using utf8_dialect = basic_dialect<utf8_chars>;
 
 }  // namespace namari
 

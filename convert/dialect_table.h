@@ -107,15 +107,6 @@ inline constexpr dialect_entry dialect_table[] = {
 };
 // clang-format on
 
-// The rows as the converter takes them.
-inline constexpr auto dialect_first_codes = first_codes_of<sjis_chars>(dialect_table);
-inline constexpr dialect vocabulary{dialect_table, dialect_first_codes};
-
-// No replacement is longer than this many times its key, so a converted
-// line is at most this many times as long as its input.  Output buffers are
-// sized by it.
-inline constexpr std::size_t DIALECT_MAX_GROWTH = 2;
-
 static_assert(std::size(dialect_table) == 90, "89 rows and the terminator");
 static_assert(well_formed<sjis_chars>(dialect_table, DIALECT_MAX_GROWTH),
               "keys non-empty and strictly ascending, no replacement over twice its key");

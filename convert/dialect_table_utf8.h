@@ -198,9 +198,6 @@ inline constexpr dialect_entry dialect_table_utf8[] = {
 };
 // clang-format on
 
-inline constexpr auto dialect_first_codes_utf8 = first_codes_of<utf8_chars>(dialect_table_utf8);
-inline constexpr utf8_dialect vocabulary_utf8{dialect_table_utf8, dialect_first_codes_utf8};
-
 static_assert(std::size(dialect_table_utf8) == std::size(dialect_table), "the same rows");
 static_assert(well_formed<utf8_chars>(dialect_table_utf8, DIALECT_MAX_GROWTH),
               "keys non-empty and strictly ascending by code point, no replacement over twice "

@@ -42,6 +42,9 @@ constexpr sjis_char char_code(std::string_view line, std::size_t pos) {
 struct sjis_chars {
   using code_type = std::uint16_t;
   static constexpr std::size_t max_width = 2;
+  // A second byte may look like any other byte, so where characters start
+  // depends on the lead bytes before.
+  static constexpr bool self_synchronizing = false;
   static constexpr sjis_char at(std::string_view line, std::size_t pos) {
     return char_code(line, pos);
   }

@@ -69,6 +69,9 @@ constexpr utf8_char utf8_char_code(std::string_view line, std::size_t pos) {
 struct utf8_chars {
   using code_type = std::uint32_t;
   static constexpr std::size_t max_width = 4;
+  // A continuation byte never starts a valid character, so every other
+  // byte starts one, whatever comes before it.
+  static constexpr bool self_synchronizing = true;
   static constexpr utf8_char at(std::string_view line, std::size_t pos) {
     return utf8_char_code(line, pos);
   }

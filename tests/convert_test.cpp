@@ -1,4 +1,5 @@
 #include "convert/convert.h"
+#include "convert/longest_match.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,9 @@ TEST(ConvertLine, WorkedExamples) {
 
 TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
   static constexpr dialect_entry rows[] = {{"", ""}};
-  static constexpr auto first_codes = first_codes_of<sjis_chars>(rows);
   static_assert(well_formed<sjis_chars>(rows, 1));
   for (const example& e : examples) {
-    EXPECT_EQ(converted(e.in, dialect{rows, first_codes}), e.in);
+    EXPECT_EQ(converted(e.in, compiled_vocabulary<sjis_chars, rows>{}), e.in);
   }
 }
 
@@ -34,7 +34,6 @@ TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
 TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
   static constexpr dialect_entry rows[] = {
       {"\x81\x40", "<lowest>"}, {"\xFF\xFC", "<FFFC>"}, {"\xFF\xFF", "<highest>"}, {"", ""}};
-  static constexpr auto first_codes = first_codes_of<sjis_chars>(rows);
   static_assert(well_formed<sjis_chars>(rows, 8));
   const example cases[] = {
       {"\x81\x40\xFF\xFF", "<lowest><highest>"},
@@ -43,7 +42,7 @@ TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
       {"a\x81\x3F\x81\x40", "a\x81\x3F<lowest>"},
   };
   for (const example& e : cases) {
-    EXPECT_EQ(converted(e.in, dialect{rows, first_codes}, 8), e.out);
+    EXPECT_EQ(converted(e.in, compiled_vocabulary<sjis_chars, rows>{}, 8), e.out);
   }
 }
 

@@ -9,12 +9,12 @@
 
 namespace namari {
 
-// By a table, into room for `growth` times the line.
-template <class Chars>
-std::string converted(std::string_view line, const basic_dialect<Chars>& table,
+// By a vocabulary, into room for `growth` times the line.
+template <class Vocabulary>
+std::string converted(std::string_view line, Vocabulary vocabulary,
                       std::size_t growth = DIALECT_MAX_GROWTH) {
   std::string out(growth * line.size(), '\0');
-  out.resize(convert_line(line, out.data(), table));
+  out.resize(convert_line(line, out.data(), vocabulary));
   return out;
 }
 

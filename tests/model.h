@@ -119,7 +119,7 @@ class converter {
  public:
   converter(std::span<const dialect_entry> table, splitter characters)
       : table_(table), characters_(characters) {
-    for (std::size_t r = 0; r < table.size() && r < SCAN_LIMIT && !table[r].key.empty(); ++r) {
+    for (std::size_t r = 0; r < table.size() && !table[r].key.empty(); ++r) {
       keys_.push_back(characters(table[r].key, 0, std::string_view::npos));
       longest_ = std::max(longest_, keys_.back().size());
     }

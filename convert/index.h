@@ -1,0 +1,281 @@
+// A vocabulary as the converter looks it up, built at compile time from its
+// rows: which character pairs may begin a key (checked sixteen bytes at a
+// time), a perfect hash from a key's first character to its keys, and each
+// key's bytes after that character, ready to compare sixteen at once.
+#ifndef NAMARI_CONVERT_INDEX_H
+#define NAMARI_CONVERT_INDEX_H
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+#include "convert/dialect.h"
+
+namespace namari {
+
+// Room the lookup gives a key and a replacement: a key's bytes after its
+// first character are compared in one sixteen-byte step, and a replacement
+// is written in two.
+inline constexpr std::size_t MAX_KEY_TAIL = 16;
+inline constexpr std::size_t MAX_REPLACEMENT = 32;
+
+// One key as the converter compares it.
+struct indexed_key {
+  std::uint8_t tail[MAX_KEY_TAIL];  // the key's bytes after its first character, then zeros
+  std::uint32_t tail_mask;          // a bit for each byte of the tail
+  std::uint32_t whole_prefixes;     // bit j: the key's first j bytes are whole characters
+  std::uint16_t replacement;        // where its replacement starts in the pool
+  std::uint8_t replacement_size;
+  std::uint8_t size;  // bytes of the key
+};
+
+// The keys that start with one character.  An empty slot has a code that
+// no character has: codes are at most four bytes of UTF-8, which never
+// holds the byte FF, or two of Shift_JIS, which stay below 0x10000.
+inline constexpr std::uint32_t NO_CODE = 0xFFFFFFFF;
+
+struct first_char_slot {
+  std::uint32_t code = NO_CODE;  // the character's bytes, the first in the low byte
+  std::uint16_t keys = 0;        // its keys, longest first: keys[keys, keys + count)
+  std::uint8_t count = 0;
+  std::uint8_t longest = 0;  // bytes of the longest of them
+};
+
+// Positions whose byte and the byte after it lie in these ranges may begin
+// a key; every key's first two bytes lie in one of the groups.
+struct byte_pair_ranges {
+  std::uint8_t first_lo, first_hi, second_lo, second_hi;
+};
+inline constexpr std::size_t MAX_GROUPS = 3;
+
+// The bytes of a character as one number, the first byte lowest: what a
+// little-endian load of the text gives.
+constexpr std::uint32_t code_of(std::string_view bytes) {
+  std::uint32_t code = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) {
+    code = code << 8 | static_cast<std::uint8_t>(bytes[i]);
+  }
+  return code;
+}
+
+template <class Chars>
+constexpr std::size_t first_width(std::string_view key) {
+  return Chars::at(key, 0).width;
+}
+
+// The rows before the terminator: the keys.  The terminator's empty key
+// would match at every position, so it never enters the index.
+constexpr std::span<const dialect_entry> keys_of(std::span<const dialect_entry> rows) {
+  if (rows.empty() || !rows.back().key.empty()) {
+    throw "the last row must be the terminator";
+  }
+  return rows.first(rows.size() - 1);
+}
+
+struct hash_choice {
+  std::uint32_t multiplier;
+  unsigned bits;  // the table has 1 << bits slots
+};
+
+// A multiplier that sends every first character to a slot of its own: the
+// smallest table, up to 4096 slots, for which one of the tried multipliers
+// does.
+template <class Chars>
+consteval hash_choice choose_hash(std::span<const dialect_entry> rows) {
+  const auto keys = keys_of(rows);
+  std::uint32_t codes[512] = {};
+  std::size_t n = 0;
+  for (const dialect_entry& row : keys) {
+    const std::uint32_t code = code_of(row.key.substr(0, first_width<Chars>(row.key)));
+    bool seen = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      seen = seen || codes[i] == code;
+    }
+    if (!seen) {
+      if (n == std::size(codes)) {
+        throw "too many first characters";
+      }
+      codes[n++] = code;
+    }
+  }
+  for (unsigned bits = 4; bits <= 12; ++bits) {
+    std::uint32_t multiplier = 0x9E3779B1u;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      bool taken[4096] = {};
+      bool fits = true;
+      for (std::size_t i = 0; i < n && fits; ++i) {
+        const std::uint32_t slot = (codes[i] * multiplier) >> (32 - bits);
+        fits = !taken[slot];
+        taken[slot] = true;
+      }
+      if (fits) {
+        return {multiplier, bits};
+      }
+      multiplier = (multiplier * 1664525u + 1013904223u) | 1u;
+    }
+  }
+  throw "no perfect hash found for the first characters";
+}
+
+constexpr std::size_t pool_size(std::span<const dialect_entry> rows) {
+  std::size_t size = MAX_REPLACEMENT;  // a replacement is read in 32-byte steps
+  for (const dialect_entry& row : rows) {
+    size += row.replacement.size();
+  }
+  return size;
+}
+
+template <std::size_t Keys, std::size_t Slots, std::size_t Pool>
+struct index_tables {
+  indexed_key keys[Keys == 0 ? 1 : Keys];
+  first_char_slot slots[Slots];
+  char pool[Pool];
+  byte_pair_ranges groups[MAX_GROUPS];
+  std::size_t group_count;
+  std::size_t longest;  // bytes of the longest key
+};
+
+// Keys in the order the lookup tries them: by first character, and the
+// longest first among those that share it, so that the first key that
+// matches is the longest.
+template <class Chars>
+constexpr bool tried_before(const dialect_entry& a, const dialect_entry& b) {
+  const auto fa = code_of(a.key.substr(0, first_width<Chars>(a.key)));
+  const auto fb = code_of(b.key.substr(0, first_width<Chars>(b.key)));
+  return fa != fb ? fa < fb : a.key.size() > b.key.size();
+}
+
+// The checks on each key that the lookup relies on.
+template <class Chars>
+constexpr void check_key(const dialect_entry& row, std::size_t width) {
+  if (first_width<Chars>(row.key) != width || width < 2) {
+    throw "every key must start with a character of the same width, two bytes or more";
+  }
+  if (row.key.size() - width > MAX_KEY_TAIL || row.replacement.size() > MAX_REPLACEMENT) {
+    throw "a key or replacement is too long for the lookup";
+  }
+  for (const char c : row.key) {
+    // NUL pads the end of a line, CR and LF end lines: no key may hold them.
+    if (c == '\0' || c == '\n' || c == '\r') {
+      throw "a key holds NUL, CR or LF";
+    }
+  }
+}
+
+// The pair ranges: a group for each of the first bytes that begin the most
+// keys, and one more for all the others, whose test is looser (it lets more
+// positions through to the lookup), never wrong.
+template <class Tables>
+constexpr void group_pairs(std::span<const dialect_entry> keys, Tables& t) {
+  std::size_t count[256] = {};
+  std::size_t distinct = 0;
+  for (const dialect_entry& row : keys) {
+    distinct += count[static_cast<std::uint8_t>(row.key[0])]++ == 0;
+  }
+  const std::size_t owned = distinct <= MAX_GROUPS ? distinct : MAX_GROUPS - 1;
+  t.group_count = distinct <= MAX_GROUPS ? distinct : MAX_GROUPS;
+  bool own[256] = {};
+  for (std::size_t g = 0; g < owned; ++g) {
+    std::size_t most = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+      most = !own[b] && (own[most] || count[b] > count[most]) ? b : most;
+    }
+    own[most] = true;
+  }
+  std::size_t group_of[256] = {};  // 1 + the group, or 0 before the byte is seen
+  std::size_t next_own = 0;
+  bool started[MAX_GROUPS] = {};
+  for (const dialect_entry& row : keys) {
+    const auto first = static_cast<std::uint8_t>(row.key[0]);
+    const auto second = static_cast<std::uint8_t>(row.key[1]);
+    if (group_of[first] == 0) {
+      group_of[first] = own[first] ? ++next_own : MAX_GROUPS;
+    }
+    byte_pair_ranges& r = t.groups[group_of[first] - 1];
+    if (!started[group_of[first] - 1]) {
+      started[group_of[first] - 1] = true;
+      r = {first, first, second, second};
+    }
+    r.first_lo = first < r.first_lo ? first : r.first_lo;
+    r.first_hi = first > r.first_hi ? first : r.first_hi;
+    r.second_lo = second < r.second_lo ? second : r.second_lo;
+    r.second_hi = second > r.second_hi ? second : r.second_hi;
+  }
+}
+
+template <class Chars, std::size_t Keys, std::size_t Slots, std::size_t Pool>
+consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_entry> rows,
+                                                      hash_choice hash) {
+  const auto keys = keys_of(rows);
+  index_tables<Keys, Slots, Pool> t{};
+  if (keys.empty()) {
+    return t;
+  }
+  const std::size_t width = first_width<Chars>(keys[0].key);
+  // The keys in the order they are tried, as row numbers.
+  std::size_t order[Keys == 0 ? 1 : Keys] = {};
+  for (std::size_t i = 0; i < Keys; ++i) {
+    check_key<Chars>(keys[i], width);
+    std::size_t at = i;
+    while (at > 0 && tried_before<Chars>(keys[i], keys[order[at - 1]])) {
+      order[at] = order[at - 1];
+      --at;
+    }
+    order[at] = i;
+  }
+  std::size_t pool = 0;
+  for (std::size_t k = 0; k < Keys; ++k) {
+    const dialect_entry& row = keys[order[k]];
+    indexed_key& key = t.keys[k];
+    const std::string_view tail = row.key.substr(width);
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+      key.tail[i] = static_cast<std::uint8_t>(tail[i]);
+    }
+    key.tail_mask = (std::uint32_t{1} << tail.size()) - 1;
+    for (std::size_t i = 0; i < row.key.size(); i += Chars::at(row.key, i).width) {
+      key.whole_prefixes |= std::uint32_t{1} << i;
+    }
+    key.whole_prefixes |= std::uint32_t{1} << row.key.size();
+    key.size = static_cast<std::uint8_t>(row.key.size());
+    key.replacement = static_cast<std::uint16_t>(pool);
+    key.replacement_size = static_cast<std::uint8_t>(row.replacement.size());
+    for (const char c : row.replacement) {
+      t.pool[pool++] = c;
+    }
+    t.longest = t.longest > row.key.size() ? t.longest : row.key.size();
+
+    const std::uint32_t code = code_of(row.key.substr(0, width));
+    first_char_slot& slot = t.slots[(code * hash.multiplier) >> (32 - hash.bits)];
+    if (slot.count == 0) {
+      slot.code = code;
+      slot.keys = static_cast<std::uint16_t>(k);
+    } else if (slot.code != code) {
+      throw "two first characters share a slot";
+    }
+    ++slot.count;
+    slot.longest = slot.longest > key.size ? slot.longest : key.size;
+  }
+  group_pairs(keys, t);
+  return t;
+}
+
+// A vocabulary compiled for the converter: its rows, in the character rules
+// Chars, and everything the lookup derives from them.
+template <class Chars, const auto& Rows>
+struct compiled_vocabulary {
+  using chars = Chars;
+  static constexpr std::span<const dialect_entry> rows{Rows};
+  static constexpr std::size_t key_count = std::size(Rows) - 1;
+  static constexpr hash_choice hash = choose_hash<Chars>(rows);
+  static constexpr auto tables =
+      build_index<Chars, key_count, std::size_t{1} << hash.bits, pool_size(rows)>(rows, hash);
+  // Bytes of every key's first character.
+  static constexpr std::size_t first_width =
+      key_count == 0 ? 2 : namari::first_width<Chars>(rows[0].key);
+};
+
+}  // namespace namari
+
+#endif

@@ -1,0 +1,313 @@
+// The longest-match converter over a compiled vocabulary (index.h), in
+// Shift_JIS or UTF-8 by the vocabulary's character rules.
+//
+// The line is read 64 bytes at a time.  A vector test marks the positions
+// whose first two bytes may begin a key (index.h's pair ranges); in
+// Shift_JIS a mark counts only where a character starts, which the lead
+// bytes before it decide.  Each mark is looked up: the perfect hash of its
+// first character gives the keys that start with it, longest first, and the
+// first whose bytes follow wins.  Everything between replaced keys is copied
+// as it stands, sixteen bytes at a time.
+//
+// Byte comparison is character comparison here: every key is whole
+// characters, so bytes equal to a key's bytes, from a position where a
+// character starts, are the key's characters.  In UTF-8 any byte that is
+// not a continuation byte starts a character, and every key's first byte is
+// such a byte.
+//
+// Near the end of the line the bytes are copied into a buffer padded with
+// zeros, so that the same vector reads never pass the end of the caller's
+// memory; the converted bytes come back through a buffer of their own.
+#ifndef NAMARI_CONVERT_LONGEST_MATCH_H
+#define NAMARI_CONVERT_LONGEST_MATCH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "convert/bytes16.h"
+#include "convert/convert.h"
+#include "convert/index.h"
+
+namespace namari {
+
+template <class Vocabulary>
+class longest_match {
+  using chars = typename Vocabulary::chars;
+  static constexpr const auto& t = Vocabulary::tables;
+  static constexpr std::size_t width = Vocabulary::first_width;
+  static constexpr std::size_t CHUNK = 64;
+  // The reads and writes a chunk makes in place reach this far past its
+  // start: the chunk, a lookup's sixteen bytes after a first character and
+  // a replacement's 32 written.
+  static constexpr std::size_t REACH = CHUNK + 32;
+  static_assert(width + MAX_KEY_TAIL < 32 && MAX_REPLACEMENT <= 32);
+
+  // Where the conversion stands: bytes before `p` are converted into the
+  // first `q` output bytes, and no key is looked for before `next`.  In
+  // Shift_JIS, `trail` is 1 when the byte at the next chunk's start is the
+  // second byte of a character.
+  struct cursor {
+    std::size_t p = 0;
+    std::size_t q = 0;
+    std::size_t next = 0;
+    std::uint64_t trail = 0;
+  };
+
+  // Copies n bytes, sixteen at a time: up to 15 bytes more are read and
+  // written, which the callers leave room for.
+  static void copy(const char* from, char* to, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 16) {
+      bytes16::load(from + i).store(to + i);
+    }
+  }
+
+  static std::uint32_t load32(const char* at) {
+    std::uint32_t x;
+    std::memcpy(&x, at, 4);
+    return x;
+  }
+
+  // The positions in the 64 bytes at `at` whose pair of bytes may begin a
+  // key, and (in Shift_JIS) those that hold a lead byte.
+  struct chunk_bits {
+    std::uint64_t marks;
+    std::uint64_t leads;
+  };
+
+  static bytes16 in_range(bytes16 v, std::uint8_t lo, std::uint8_t hi) {
+    return lo == hi ? v.equal(lo) : v.within(lo, hi);
+  }
+
+  static chunk_bits scan(const char* at) {
+    chunk_bits c{0, 0};
+    const bytes16 v[4] = {bytes16::load(at), bytes16::load(at + 16), bytes16::load(at + 32),
+                          bytes16::load(at + 48)};
+    // Every key starts with a byte of 0x80 or above: text below it is passed.
+    if (((v[0] | v[1]) | (v[2] | v[3])).bits() == 0) {
+      return c;
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+      const bytes16 next = bytes16::load(at + 16 * j + 1);
+      bytes16 any = in_range(v[j], t.groups[0].first_lo, t.groups[0].first_hi) &
+                    in_range(next, t.groups[0].second_lo, t.groups[0].second_hi);
+      for (std::size_t g = 1; g < t.group_count; ++g) {
+        any = any | (in_range(v[j], t.groups[g].first_lo, t.groups[g].first_hi) &
+                     in_range(next, t.groups[g].second_lo, t.groups[g].second_hi));
+      }
+      c.marks |= std::uint64_t{any.bits()} << (16 * j);
+      if constexpr (!chars::self_synchronizing) {
+        const std::uint32_t high = v[j].bits();
+        const std::uint32_t single = v[j].within(0xA0, 0xDF).bits();
+        c.leads |= std::uint64_t{high & ~single} << (16 * j);
+      }
+    }
+    return c;
+  }
+
+  // Shift_JIS: the positions of second bytes among 64, from the lead bytes
+  // and whether the first position is a second byte (`trail`, updated for
+  // the next 64).  A run of lead bytes starts where a character starts,
+  // since the byte before it ends one; in the run, characters start at
+  // every other byte, and the byte after the run is a second byte when the
+  // run is odd.  Adding a run's first bit clears the run and sets the bit
+  // after it, which tells the runs that start on even positions from the
+  // others.
+  static std::uint64_t second_bytes(std::uint64_t leads, std::uint64_t& trail) {
+    constexpr std::uint64_t EVEN = 0x5555555555555555u;
+    const std::uint64_t runs = leads & ~trail;
+    const std::uint64_t starts = runs & ~(runs << 1);
+    const std::uint64_t even_sum = runs + (starts & EVEN);
+    const std::uint64_t odd_sum = runs + (starts & ~EVEN);
+    const std::uint64_t odd_runs = even_sum & runs;
+    const std::uint64_t even_runs = runs & ~odd_runs;
+    const std::uint64_t inside = (even_runs & ~EVEN) | (odd_runs & EVEN);
+    const std::uint64_t after = (even_sum & ~runs & ~EVEN) | (odd_sum & ~runs & EVEN);
+    const std::uint64_t seconds = inside | after | trail;
+    trail = odd_runs >> 63;
+    return seconds;
+  }
+
+  // What a key lookup at a mark found: `size` input bytes replaced by
+  // `replacement`, or, when `replacement` is null, the line's rest to be
+  // copied as it stands (it begins a key it is too short for); nothing when
+  // `size` is 0.
+  struct found {
+    std::size_t size;
+    const char* replacement;
+    std::size_t replacement_size;
+  };
+
+  // The lookup at `at`, where a character starts, with `rest` bytes left in
+  // the line.  It reads MAX_KEY_TAIL bytes after the first character,
+  // whatever `rest` is.
+  static found lookup(const char* at, std::size_t rest) {
+    constexpr std::uint32_t code_mask =
+        width >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * width)) - 1;
+    const std::uint32_t code = load32(at) & code_mask;
+    const first_char_slot& slot =
+        t.slots[(code * Vocabulary::hash.multiplier) >> (32 - Vocabulary::hash.bits)];
+    if (slot.code != code) {
+      return {0, nullptr, 0};
+    }
+    const bytes16 text = bytes16::load(at + width);
+    const indexed_key* key = t.keys + slot.keys;
+    const indexed_key* end = key + slot.count;
+    for (; key != end; ++key) {
+      const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
+      if ((same & key->tail_mask) == key->tail_mask && key->size <= rest) {
+        return {key->size, t.pool + key->replacement, key->replacement_size};
+      }
+    }
+    if (rest < slot.longest) {
+      // The line ends inside the reach of a longer key: its rest counts as
+      // that key's start if every byte agrees and a character of the key
+      // ends where the line does.
+      const std::uint32_t present = (std::uint32_t{1} << (rest - width)) - 1;
+      for (key = t.keys + slot.keys; key != end; ++key) {
+        const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
+        if (key->size > rest && (same & present) == present &&
+            (key->whole_prefixes >> rest & 1) != 0) {
+          return {rest, nullptr, 0};
+        }
+      }
+    }
+    return {0, nullptr, 0};
+  }
+
+  // Converts the marks of the chunk at `base` that lie before `stop`; the
+  // line ends at `end`.
+  static void convert_chunk(const char* in, std::size_t base, std::size_t end, std::size_t stop,
+                            char* out, cursor& c) {
+    const chunk_bits bits = scan(in + base);
+    std::uint64_t marks = bits.marks;
+    if constexpr (!chars::self_synchronizing) {
+      marks &= ~second_bytes(bits.leads, c.trail);
+    }
+    if (stop - base < CHUNK) {
+      marks &= (std::uint64_t{1} << (stop - base)) - 1;
+    }
+    while (marks != 0) {
+      const std::size_t m = base + static_cast<std::size_t>(__builtin_ctzll(marks));
+      marks &= marks - 1;
+      if (m < c.next) {
+        continue;
+      }
+      const found f = lookup(in + m, end - m);
+      if (f.size == 0) {
+        continue;
+      }
+      c.next = m + f.size;
+      if (f.replacement != nullptr) {
+        copy(in + c.p, out + c.q, m - c.p);
+        c.q += m - c.p;
+        bytes16::load(f.replacement).store(out + c.q);
+        bytes16::load(f.replacement + 16).store(out + c.q + 16);
+        c.q += f.replacement_size;
+        c.p = c.next;
+      }
+    }
+  }
+
+ public:
+  // The output may be this many times as long as the input.
+  static constexpr std::size_t growth = [] {
+    std::size_t g = 1;
+    for (const dialect_entry& row : Vocabulary::rows) {
+      if (!row.key.empty()) {
+        const std::size_t need = (row.replacement.size() + row.key.size() - 1) / row.key.size();
+        g = need > g ? need : g;
+      }
+    }
+    return g;
+  }();
+
+  // Converts the positions of `line` before `stop` and returns where the
+  // next position starts (a character boundary at or after `stop`) and how
+  // much was written.  `out` has room for growth * line.size() bytes.
+  static convert_progress convert(std::string_view line, std::size_t stop, char* out) {
+    const char* in = line.data();
+    const std::size_t n = line.size();
+    cursor c;
+    std::size_t base = 0;
+    for (; base < stop && base + REACH <= n; base += CHUNK) {
+      convert_chunk(in, base, n, stop, out, c);
+    }
+    if (base >= stop) {
+      const std::size_t to = finish_at(line, stop, c.next);
+      copy(in + c.p, out + c.q, to - c.p);
+      return {to, c.q + to - c.p};
+    }
+    // The rest of the line, fewer than REACH bytes, in a zero-padded copy;
+    // the bytes before it are written out first.
+    if (c.p < base) {
+      copy(in + c.p, out + c.q, base - c.p);
+      c.q += base - c.p;
+      c.p = base;
+    }
+    alignas(16) char text[REACH + CHUNK + 32] = {};
+    alignas(16) char converted[growth * REACH + 64];
+    const std::size_t left = n - base;
+    std::memcpy(text, in + base, left);
+    const std::size_t next = c.next > base ? c.next - base : 0;
+    cursor local{c.p - base, 0, next, c.trail};
+    for (std::size_t b = 0; b < stop - base; b += CHUNK) {
+      convert_chunk(text, b, left, stop - base, converted, local);
+    }
+    const std::size_t to = finish_at(line, stop, local.next > next ? base + local.next : c.next);
+    copy(text + local.p, converted + local.q, to - base - local.p);
+    local.q += to - base - local.p;
+    std::memcpy(out + c.q, converted, local.q);
+    return {to, c.q + local.q};
+  }
+
+  // Where conversion stops: at `p`, past a key that reaches `stop`, or else
+  // at the first character boundary at or after `stop`.  A character starts
+  // at `p`.
+  static std::size_t finish_at(std::string_view line, std::size_t stop, std::size_t p) {
+    if (p >= stop || stop >= line.size()) {
+      return p >= stop ? p : line.size();
+    }
+    if constexpr (chars::self_synchronizing) {
+      // A valid character that started up to three bytes before `stop`
+      // covers it; any other byte starts a character.
+      for (std::size_t back = 1; back <= 3 && back <= stop - p; ++back) {
+        const auto ch = chars::at(line, stop - back);
+        if (ch.width > back) {
+          return stop - back + ch.width;
+        }
+      }
+      return stop;
+    } else {
+      // An odd run of lead bytes right before `stop`, after a boundary,
+      // makes `stop` a second byte.
+      std::size_t run = 0;
+      while (stop - run > p && is_lead_byte(static_cast<unsigned char>(line[stop - run - 1]))) {
+        ++run;
+      }
+      return stop + run % 2;
+    }
+  }
+};
+
+template <class Vocabulary>
+std::size_t convert_line(std::string_view line, char* out, Vocabulary) {
+  return longest_match<Vocabulary>::convert(line, line.size(), out).written;
+}
+
+template <class Vocabulary>
+convert_progress convert_settled(std::string_view front, char* out, Vocabulary) {
+  // Deciding p looks at the characters that start within the longest key's
+  // bytes; the last of them reaches at most max_width - 1 bytes further,
+  // and one more byte tells a character cut by the end of `front` from a
+  // whole one.
+  const std::size_t longest = Vocabulary::tables.longest > 0 ? Vocabulary::tables.longest : 1;
+  const std::size_t margin = longest + Vocabulary::chars::max_width - 1;
+  const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
+  return longest_match<Vocabulary>::convert(front, stop, out);
+}
+
+}  // namespace namari
+
+#endif
