@@ -5,6 +5,7 @@
 #ifndef NAMARI_CONVERT_INDEX_H
 #define NAMARI_CONVERT_INDEX_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -41,6 +42,7 @@ struct first_char_slot {
   std::uint16_t keys = 0;        // its keys, longest first: keys[keys, keys + count)
   std::uint8_t count = 0;
   std::uint8_t longest = 0;  // bytes of the longest of them
+  bool single = false;       // the last (shortest) key is the character alone
 };
 
 // Positions whose byte and the byte after it lie in these ranges may begin
@@ -127,8 +129,23 @@ constexpr std::size_t pool_size(std::span<const dialect_entry> rows) {
   return size;
 }
 
+// Positions whose first bytes may begin a key, for a byte-shuffle test:
+// each of the first NIBBLE_BYTES bytes of a key's first character gives, by
+// its high and by its low four bits, a set of buckets; a position passes
+// when some bucket is in all of the sets.  A bucket stands for a few
+// characters, so a little more than they passes.
+inline constexpr std::size_t NIBBLE_BYTES = 3;
+inline constexpr std::size_t BUCKETS = 8;
+
+struct nibble_tables {
+  std::uint8_t high[NIBBLE_BYTES][16];
+  std::uint8_t low[NIBBLE_BYTES][16];
+  std::size_t bytes;  // how many of the first bytes are tested
+};
+
 template <std::size_t Keys, std::size_t Slots, std::size_t Pool>
 struct index_tables {
+  nibble_tables nibbles;
   indexed_key keys[Keys == 0 ? 1 : Keys];
   first_char_slot slots[Slots];
   char pool[Pool];
@@ -205,6 +222,94 @@ constexpr void group_pairs(std::span<const dialect_entry> keys, Tables& t) {
   }
 }
 
+// The buckets: one for each first character's bytes but the last, with
+// the high four bits of the last, so each passes exactly its characters;
+// then, while there are too many, the two whose union lets the fewest
+// more through are merged.
+template <class Tables>
+constexpr void bucket_first_characters(std::span<const dialect_entry> keys, std::size_t width,
+                                       Tables& t) {
+  struct bucket {
+    std::uint16_t high[NIBBLE_BYTES];
+    std::uint16_t low[NIBBLE_BYTES];
+  };
+  const std::size_t bytes = width < NIBBLE_BYTES ? width : NIBBLE_BYTES;
+  t.nibbles.bytes = bytes;
+  bucket b[512] = {};
+  std::size_t n = 0;
+  for (const dialect_entry& row : keys) {
+    bucket one{};
+    for (std::size_t k = 0; k < bytes; ++k) {
+      const auto byte = static_cast<std::uint8_t>(row.key[k]);
+      one.high[k] = static_cast<std::uint16_t>(1u << (byte >> 4));
+      one.low[k] = static_cast<std::uint16_t>(1u << (byte & 15));
+    }
+    std::size_t i = 0;
+    while (i < n) {
+      bool same = b[i].high[bytes - 1] == one.high[bytes - 1];
+      for (std::size_t k = 0; k + 1 < bytes; ++k) {
+        same = same && b[i].high[k] == one.high[k] && b[i].low[k] == one.low[k];
+      }
+      if (same) {
+        break;
+      }
+      ++i;
+    }
+    if (i == n) {
+      if (n == std::size(b)) {
+        throw "too many first characters";
+      }
+      b[n++] = one;
+    }
+    b[i].low[bytes - 1] |= one.low[bytes - 1];
+  }
+  const auto passes = [bytes](const bucket& x) {
+    std::size_t count = 1;
+    for (std::size_t k = 0; k < bytes; ++k) {
+      count *= static_cast<std::size_t>(std::popcount(x.high[k])) *
+               static_cast<std::size_t>(std::popcount(x.low[k]));
+    }
+    return count;
+  };
+  const auto merged = [bytes](const bucket& x, const bucket& y) {
+    bucket m{};
+    for (std::size_t k = 0; k < bytes; ++k) {
+      m.high[k] = static_cast<std::uint16_t>(x.high[k] | y.high[k]);
+      m.low[k] = static_cast<std::uint16_t>(x.low[k] | y.low[k]);
+    }
+    return m;
+  };
+  while (n > BUCKETS) {
+    std::size_t best_i = 0;
+    std::size_t best_j = 1;
+    std::size_t best = static_cast<std::size_t>(-1);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        const std::size_t more = passes(merged(b[i], b[j])) - passes(b[i]) - passes(b[j]);
+        if (more < best) {
+          best = more;
+          best_i = i;
+          best_j = j;
+        }
+      }
+    }
+    b[best_i] = merged(b[best_i], b[best_j]);
+    b[best_j] = b[--n];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < bytes; ++k) {
+      for (std::size_t nibble = 0; nibble < 16; ++nibble) {
+        if ((b[i].high[k] >> nibble & 1) != 0) {
+          t.nibbles.high[k][nibble] |= static_cast<std::uint8_t>(1u << i);
+        }
+        if ((b[i].low[k] >> nibble & 1) != 0) {
+          t.nibbles.low[k][nibble] |= static_cast<std::uint8_t>(1u << i);
+        }
+      }
+    }
+  }
+}
+
 template <class Chars, std::size_t Keys, std::size_t Slots, std::size_t Pool>
 consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_entry> rows,
                                                       hash_choice hash) {
@@ -256,8 +361,10 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
     }
     ++slot.count;
     slot.longest = slot.longest > key.size ? slot.longest : key.size;
+    slot.single = key.size == width;
   }
   group_pairs(keys, t);
+  bucket_first_characters(keys, width, t);
   return t;
 }
 

@@ -29,6 +29,7 @@
 #include "convert/bytes16.h"
 #include "convert/convert.h"
 #include "convert/index.h"
+#include "convert/scan_avx2.h"
 
 namespace namari {
 
@@ -43,6 +44,7 @@ class longest_match {
   // a replacement's 32 written.
   static constexpr std::size_t REACH = CHUNK + 32;
   static_assert(width + MAX_KEY_TAIL < 32 && MAX_REPLACEMENT <= 32);
+  static constexpr char ZEROS[16] = {};
 
   // Where the conversion stands: bytes before `p` are converted into the
   // first `q` output bytes, and no key is looked for before `next`.  In
@@ -53,14 +55,44 @@ class longest_match {
     std::size_t q = 0;
     std::size_t next = 0;
     std::uint64_t trail = 0;
+    bool avx2 = have_avx2();
   };
 
   // Copies n bytes, sixteen at a time: up to 15 bytes more are read and
   // written, which the callers leave room for.
   static void copy(const char* from, char* to, std::size_t n) {
-    for (std::size_t i = 0; i < n; i += 16) {
+    std::size_t i = 0;
+    do {
       bytes16::load(from + i).store(to + i);
+      i += 16;
+    } while (i < n);
+  }
+
+  // Copies exactly n bytes, the last of them in overlapping moves.
+  static void copy_exact(const char* from, char* to, std::size_t n) {
+    if (n >= 16) {
+      for (std::size_t i = 0; i + 16 < n; i += 16) {
+        bytes16::load(from + i).store(to + i);
+      }
+      bytes16::load(from + n - 16).store(to + n - 16);
+    } else if (n >= 8) {
+      move<8>(from, to);
+      move<8>(from + n - 8, to + n - 8);
+    } else if (n >= 4) {
+      move<4>(from, to);
+      move<4>(from + n - 4, to + n - 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
     }
+  }
+
+  template <std::size_t N>
+  static void move(const char* from, char* to) {
+    char bytes[N];
+    std::memcpy(bytes, from, N);
+    std::memcpy(to, bytes, N);
   }
 
   static std::uint32_t load32(const char* at) {
@@ -69,17 +101,12 @@ class longest_match {
     return x;
   }
 
-  // The positions in the 64 bytes at `at` whose pair of bytes may begin a
-  // key, and (in Shift_JIS) those that hold a lead byte.
-  struct chunk_bits {
-    std::uint64_t marks;
-    std::uint64_t leads;
-  };
-
   static bytes16 in_range(bytes16 v, std::uint8_t lo, std::uint8_t hi) {
     return lo == hi ? v.equal(lo) : v.within(lo, hi);
   }
 
+  // The positions in the 64 bytes at `at` whose pair of bytes may begin a
+  // key, and (in Shift_JIS) those that hold a lead byte.
   static chunk_bits scan(const char* at) {
     chunk_bits c{0, 0};
     const bytes16 v[4] = {bytes16::load(at), bytes16::load(at + 16), bytes16::load(at + 32),
@@ -151,54 +178,73 @@ class longest_match {
     if (slot.code != code) {
       return {0, nullptr, 0};
     }
-    const bytes16 text = bytes16::load(at + width);
     const indexed_key* key = t.keys + slot.keys;
     const indexed_key* end = key + slot.count;
+    const bytes16 text = bytes16::load(at + width);
+    if (rest >= slot.longest) {
+      // Every key of the slot fits before the line ends.  The last key is
+      // the shortest; when it is the first character alone it needs no
+      // test.
+      for (; key != end - slot.single; ++key) {
+        const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
+        if ((same & key->tail_mask) == key->tail_mask) {
+          return {key->size, t.pool + key->replacement, key->replacement_size};
+        }
+      }
+      if (slot.single) {
+        return {key->size, t.pool + key->replacement, key->replacement_size};
+      }
+      return {0, nullptr, 0};
+    }
     for (; key != end; ++key) {
       const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
       if ((same & key->tail_mask) == key->tail_mask && key->size <= rest) {
         return {key->size, t.pool + key->replacement, key->replacement_size};
       }
     }
-    if (rest < slot.longest) {
-      // The line ends inside the reach of a longer key: its rest counts as
-      // that key's start if every byte agrees and a character of the key
-      // ends where the line does.
-      const std::uint32_t present = (std::uint32_t{1} << (rest - width)) - 1;
-      for (key = t.keys + slot.keys; key != end; ++key) {
-        const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
-        if (key->size > rest && (same & present) == present &&
-            (key->whole_prefixes >> rest & 1) != 0) {
-          return {rest, nullptr, 0};
-        }
+    // The line ends inside the reach of a longer key: its rest counts as
+    // that key's start if every byte agrees and a character of the key ends
+    // where the line does.
+    const std::uint32_t present = (std::uint32_t{1} << (rest - width)) - 1;
+    for (key = t.keys + slot.keys; key != end; ++key) {
+      const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
+      if (key->size > rest && (same & present) == present &&
+          (key->whole_prefixes >> rest & 1) != 0) {
+        return {rest, nullptr, 0};
       }
     }
     return {0, nullptr, 0};
+  }
+
+  static std::uint64_t from(std::size_t offset) {
+    return offset >= CHUNK ? 0 : ~std::uint64_t{0} << offset;
   }
 
   // Converts the marks of the chunk at `base` that lie before `stop`; the
   // line ends at `end`.
   static void convert_chunk(const char* in, std::size_t base, std::size_t end, std::size_t stop,
                             char* out, cursor& c) {
-    const chunk_bits bits = scan(in + base);
+    const chunk_bits bits =
+        c.avx2 ? scan_avx2<Vocabulary, !chars::self_synchronizing>(in + base) : scan(in + base);
     std::uint64_t marks = bits.marks;
     if constexpr (!chars::self_synchronizing) {
       marks &= ~second_bytes(bits.leads, c.trail);
     }
     if (stop - base < CHUNK) {
-      marks &= (std::uint64_t{1} << (stop - base)) - 1;
+      marks &= ~from(stop - base);
+    }
+    if (c.next > base) {
+      marks &= from(c.next - base);
     }
     while (marks != 0) {
       const std::size_t m = base + static_cast<std::size_t>(__builtin_ctzll(marks));
-      marks &= marks - 1;
-      if (m < c.next) {
-        continue;
-      }
       const found f = lookup(in + m, end - m);
       if (f.size == 0) {
+        marks &= marks - 1;
         continue;
       }
       c.next = m + f.size;
+      marks &= from(c.next - base);
       if (f.replacement != nullptr) {
         copy(in + c.p, out + c.q, m - c.p);
         c.q += m - c.p;
@@ -236,7 +282,7 @@ class longest_match {
     }
     if (base >= stop) {
       const std::size_t to = finish_at(line, stop, c.next);
-      copy(in + c.p, out + c.q, to - c.p);
+      copy_exact(in + c.p, out + c.q, to - c.p);
       return {to, c.q + to - c.p};
     }
     // The rest of the line, fewer than REACH bytes, in a zero-padded copy;
@@ -246,19 +292,24 @@ class longest_match {
       c.q += base - c.p;
       c.p = base;
     }
-    alignas(16) char text[REACH + CHUNK + 32] = {};
+    alignas(16) char text[REACH + CHUNK + 32];
     alignas(16) char converted[growth * REACH + 64];
     const std::size_t left = n - base;
-    std::memcpy(text, in + base, left);
+    copy_exact(in + base, text, left);
+    // Zeros after the line: no key holds a NUL, so none is found there.
+    const bytes16 zeros = bytes16::load(ZEROS);
+    for (std::size_t i = 0; i < CHUNK + 32; i += 16) {
+      zeros.store(text + left + i);
+    }
     const std::size_t next = c.next > base ? c.next - base : 0;
-    cursor local{c.p - base, 0, next, c.trail};
+    cursor local{c.p - base, 0, next, c.trail, c.avx2};
     for (std::size_t b = 0; b < stop - base; b += CHUNK) {
       convert_chunk(text, b, left, stop - base, converted, local);
     }
     const std::size_t to = finish_at(line, stop, local.next > next ? base + local.next : c.next);
     copy(text + local.p, converted + local.q, to - base - local.p);
     local.q += to - base - local.p;
-    std::memcpy(out + c.q, converted, local.q);
+    copy_exact(converted, out + c.q, local.q);
     return {to, c.q + local.q};
   }
 
