@@ -8,6 +8,8 @@ template std::size_t convert_line(std::string_view, char*, sjis_vocabulary);
 template std::size_t convert_line(std::string_view, char*, utf8_vocabulary);
 template convert_progress convert_settled(std::string_view, char*, sjis_vocabulary);
 template convert_progress convert_settled(std::string_view, char*, utf8_vocabulary);
+template std::size_t convert_lines<line_ends::crlf>(std::string_view, char*, sjis_vocabulary);
+template std::size_t convert_lines<line_ends::kept>(std::string_view, char*, utf8_vocabulary);
 
 namespace {
 

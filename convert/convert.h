@@ -33,6 +33,20 @@ struct convert_progress {
 template <class Vocabulary = sjis_vocabulary>
 std::size_t convert_line(std::string_view line, char* out, Vocabulary = {});
 
+// How the lines of a text end, when one call converts many.
+enum class line_ends {
+  none,  // the text is one line: an LF in it is an ordinary byte
+  crlf,  // each LF ends a line and is written as CR LF
+  kept,  // each LF, or CR LF, ends a line and is written as it stands
+};
+
+// Converts a text of many lines as convert_line converts each: a line
+// ends at an LF (with `kept`, at a CR right before it) or at the end of
+// the text.  `out` must have room for DIALECT_MAX_GROWTH * text.size()
+// bytes.
+template <line_ends Ends, class Vocabulary>
+std::size_t convert_lines(std::string_view text, char* out, Vocabulary = {});
+
 // Converts the front of a line whose end has not been read yet, as far as
 // the result can no longer change whatever bytes follow: a position is
 // settled once the longest key, and the bytes that tell whether the
@@ -45,6 +59,10 @@ extern template std::size_t convert_line(std::string_view, char*, sjis_vocabular
 extern template std::size_t convert_line(std::string_view, char*, utf8_vocabulary);
 extern template convert_progress convert_settled(std::string_view, char*, sjis_vocabulary);
 extern template convert_progress convert_settled(std::string_view, char*, utf8_vocabulary);
+extern template std::size_t convert_lines<line_ends::crlf>(std::string_view, char*,
+                                                           sjis_vocabulary);
+extern template std::size_t convert_lines<line_ends::kept>(std::string_view, char*,
+                                                           utf8_vocabulary);
 
 // One encoding's converter over its vocabulary, as the line loop takes it.
 struct line_converter {

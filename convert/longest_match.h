@@ -45,6 +45,7 @@ class longest_match {
   static constexpr std::size_t REACH = CHUNK + 32;
   static_assert(width + MAX_KEY_TAIL < 32 && MAX_REPLACEMENT <= 32);
   static constexpr char ZEROS[16] = {};
+  static constexpr char CRLF[16] = {'\r', '\n'};
 
   // Where the conversion stands: bytes before `p` are converted into the
   // first `q` output bytes, and no key is looked for before `next`.  In
@@ -106,11 +107,18 @@ class longest_match {
   }
 
   // The positions in the 64 bytes at `at` whose pair of bytes may begin a
-  // key, and (in Shift_JIS) those that hold a lead byte.
+  // key, (in Shift_JIS) those that hold a lead byte, and (when asked) the
+  // LFs.
+  template <bool Lfs>
   static chunk_bits scan(const char* at) {
-    chunk_bits c{0, 0};
+    chunk_bits c{0, 0, 0};
     const bytes16 v[4] = {bytes16::load(at), bytes16::load(at + 16), bytes16::load(at + 32),
                           bytes16::load(at + 48)};
+    if constexpr (Lfs) {
+      for (std::size_t j = 0; j < 4; ++j) {
+        c.lfs |= std::uint64_t{v[j].equal('\n').bits()} << (16 * j);
+      }
+    }
     // Every key starts with a byte of 0x80 or above: text below it is passed.
     if (((v[0] | v[1]) | (v[2] | v[3])).bits() == 0) {
       return c;
@@ -166,9 +174,11 @@ class longest_match {
     std::size_t replacement_size;
   };
 
-  // The lookup at `at`, where a character starts, with `rest` bytes left in
-  // the line.  It reads MAX_KEY_TAIL bytes after the first character,
-  // whatever `rest` is.
+  // The lookup at `at`, where a character starts, with at most `rest` bytes
+  // left in the line (when lines end at LFs, the first LF after the first
+  // character ends it sooner, or a CR right before that LF).  It reads
+  // MAX_KEY_TAIL bytes after the first character, whatever `rest` is.
+  template <line_ends Ends>
   static found lookup(const char* at, std::size_t rest) {
     constexpr std::uint32_t code_mask =
         width >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * width)) - 1;
@@ -181,6 +191,18 @@ class longest_match {
     const indexed_key* key = t.keys + slot.keys;
     const indexed_key* end = key + slot.count;
     const bytes16 text = bytes16::load(at + width);
+    if constexpr (Ends != line_ends::none) {
+      // No key holds an LF or a CR, so only a line that ends in reach of
+      // the tail matters: keys longer than the line must not match.
+      const std::uint32_t lfs = text.equal('\n').bits();
+      if (lfs != 0) {
+        std::size_t line = width + static_cast<std::size_t>(__builtin_ctz(lfs));
+        if (Ends == line_ends::kept && line > width && at[line - 1] == '\r') {
+          --line;
+        }
+        rest = line < rest ? line : rest;
+      }
+    }
     if (rest >= slot.longest) {
       // Every key of the slot fits before the line ends.  The last key is
       // the shortest; when it is the first character alone it needs no
@@ -221,15 +243,19 @@ class longest_match {
   }
 
   // Converts the marks of the chunk at `base` that lie before `stop`; the
-  // line ends at `end`.
-  static void convert_chunk(const char* in, std::size_t base, std::size_t end, std::size_t stop,
-                            char* out, cursor& c) {
-    const chunk_bits bits =
-        c.avx2 ? scan_avx2<Vocabulary, !chars::self_synchronizing>(in + base) : scan(in + base);
+  // text ends at `end`.
+  template <line_ends Ends>
+  static cursor convert_chunk(const char* in, std::size_t base, std::size_t end, std::size_t stop,
+                              char* out, cursor c) {
+    constexpr bool lfs = Ends == line_ends::crlf;
+    const chunk_bits bits = c.avx2
+                                ? scan_avx2<Vocabulary, !chars::self_synchronizing, lfs>(in + base)
+                                : scan<lfs>(in + base);
     std::uint64_t marks = bits.marks;
     if constexpr (!chars::self_synchronizing) {
       marks &= ~second_bytes(bits.leads, c.trail);
     }
+    marks |= bits.lfs;
     if (stop - base < CHUNK) {
       marks &= ~from(stop - base);
     }
@@ -237,8 +263,19 @@ class longest_match {
       marks &= from(c.next - base);
     }
     while (marks != 0) {
-      const std::size_t m = base + static_cast<std::size_t>(__builtin_ctzll(marks));
-      const found f = lookup(in + m, end - m);
+      const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(marks));
+      const std::size_t m = base + at;
+      if (lfs && (bits.lfs >> at & 1) != 0) {
+        // A line end, written as CR LF.
+        copy(in + c.p, out + c.q, m - c.p);
+        c.q += m - c.p;
+        bytes16::load(CRLF).store(out + c.q);
+        c.q += 2;
+        c.p = c.next = m + 1;
+        marks &= marks - 1;
+        continue;
+      }
+      const found f = lookup<Ends>(in + m, end - m);
       if (f.size == 0) {
         marks &= marks - 1;
         continue;
@@ -254,6 +291,7 @@ class longest_match {
         c.p = c.next;
       }
     }
+    return c;
   }
 
  public:
@@ -272,13 +310,16 @@ class longest_match {
   // Converts the positions of `line` before `stop` and returns where the
   // next position starts (a character boundary at or after `stop`) and how
   // much was written.  `out` has room for growth * line.size() bytes.
+  // With line ends other than none, `line` is a text of lines, each ending
+  // at an LF or the text's end, and stop is its end.
+  template <line_ends Ends = line_ends::none>
   static convert_progress convert(std::string_view line, std::size_t stop, char* out) {
     const char* in = line.data();
     const std::size_t n = line.size();
     cursor c;
     std::size_t base = 0;
     for (; base < stop && base + REACH <= n; base += CHUNK) {
-      convert_chunk(in, base, n, stop, out, c);
+      c = convert_chunk<Ends>(in, base, n, stop, out, c);
     }
     if (base >= stop) {
       const std::size_t to = finish_at(line, stop, c.next);
@@ -304,7 +345,7 @@ class longest_match {
     const std::size_t next = c.next > base ? c.next - base : 0;
     cursor local{c.p - base, 0, next, c.trail, c.avx2};
     for (std::size_t b = 0; b < stop - base; b += CHUNK) {
-      convert_chunk(text, b, left, stop - base, converted, local);
+      local = convert_chunk<Ends>(text, b, left, stop - base, converted, local);
     }
     const std::size_t to = finish_at(line, stop, local.next > next ? base + local.next : c.next);
     copy(text + local.p, converted + local.q, to - base - local.p);
@@ -345,6 +386,11 @@ class longest_match {
 template <class Vocabulary>
 std::size_t convert_line(std::string_view line, char* out, Vocabulary) {
   return longest_match<Vocabulary>::convert(line, line.size(), out).written;
+}
+
+template <line_ends Ends, class Vocabulary>
+std::size_t convert_lines(std::string_view text, char* out, Vocabulary) {
+  return longest_match<Vocabulary>::template convert<Ends>(text, text.size(), out).written;
 }
 
 template <class Vocabulary>

@@ -22,6 +22,7 @@ namespace namari {
 struct chunk_bits {
   std::uint64_t marks;
   std::uint64_t leads;
+  std::uint64_t lfs;
 };
 
 #ifdef NAMARI_AVX2
@@ -53,11 +54,18 @@ __attribute__((target("avx2"))) inline std::uint32_t lead_bits(__m256i v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(lead));
 }
 
-template <class Vocabulary, bool Leads>
+template <class Vocabulary, bool Leads, bool Lfs>
 __attribute__((target("avx2"))) chunk_bits scan_avx2(const char* at) {
-  chunk_bits c{0, 0};
+  chunk_bits c{0, 0, 0};
   const __m256i first[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32))};
+  if constexpr (Lfs) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    c.lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first[0], lf))) |
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first[1], lf)))}
+                << 32;
+  }
   if (_mm256_movemask_epi8(_mm256_or_si256(first[0], first[1])) == 0) {
     return c;  // every key starts with a byte of 0x80 or above
   }
@@ -83,9 +91,9 @@ inline bool have_avx2() {
   return false;
 }
 
-template <class Vocabulary, bool Leads>
+template <class Vocabulary, bool Leads, bool Lfs>
 chunk_bits scan_avx2(const char*) {
-  return {0, 0};
+  return {0, 0, 0};
 }
 
 #endif

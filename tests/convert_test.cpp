@@ -8,6 +8,9 @@
 
 #include "tests/converted.h"
 #include "tests/examples.h"
+#include "tests/hex.h"
+#include "tests/model.h"
+#include "tests/random_text.h"
 
 namespace namari {
 namespace {
@@ -63,6 +66,61 @@ TEST(ConvertSettled, PiecesJoinToTheWholeLine) {
         convert_line(std::string_view(line).substr(front.consumed), out.data() + front.written);
     out.resize(front.written + rest);
     EXPECT_EQ(out, whole) << "cut at " << cut;
+  }
+}
+
+// Many lines at once give what each line gives alone, with its line end
+// written as the mode says: the tails of lines, keys cut by a line end and
+// lines of every length, on random text.
+std::string lines_by_model(std::string_view text, line_ends ends,
+                           std::string (*convert)(std::string_view)) {
+  std::string out;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      return out + convert(text);
+    }
+    std::string_view line = text.substr(0, lf);
+    std::string_view end = ends == line_ends::crlf ? "\r\n" : "\n";
+    if (ends == line_ends::kept && line.ends_with('\r')) {
+      line.remove_suffix(1);
+      end = "\r\n";
+    }
+    out += convert(line);
+    out += end;
+    text.remove_prefix(lf + 1);
+  }
+  return out;
+}
+
+template <line_ends Ends, class Vocabulary>
+std::string lines_converted(std::string_view text) {
+  std::string out(DIALECT_MAX_GROWTH * text.size(), '\0');
+  out.resize(convert_lines<Ends>(text, out.data(), Vocabulary{}));
+  return out;
+}
+
+TEST(ConvertLines, AsEachLineAloneWithItsLineEnd) {
+  struct mode {
+    const char* name;
+    encoding chars;
+    line_ends ends;
+    std::string (*convert_lines)(std::string_view);
+    std::string (*model_convert)(std::string_view);
+  };
+  const mode modes[] = {
+      {"Shift_JIS, CR LF", encoding::sjis, line_ends::crlf,
+       lines_converted<line_ends::crlf, sjis_vocabulary>, model::convert},
+      {"UTF-8, kept", encoding::utf8, line_ends::kept,
+       lines_converted<line_ends::kept, utf8_vocabulary>, model::convert_utf8},
+  };
+  for (const mode& m : modes) {
+    random_text text(99, m.chars);
+    for (int i = 0; i < 3000; ++i) {
+      const std::string input = text.stream(1 + text.below(12), i % 10 == 0 ? 200 : 12);
+      ASSERT_EQ(hex(m.convert_lines(input)), hex(lines_by_model(input, m.ends, m.model_convert)))
+          << m.name << ": " << hex(input);
+    }
   }
 }
 
