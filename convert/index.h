@@ -39,12 +39,19 @@ inline constexpr std::uint32_t NO_CODE = 0xFFFFFFFF;
 
 struct first_char_slot {
   std::uint32_t code = NO_CODE;  // the character's bytes, the first in the low byte
-  std::uint16_t keys = 0;        // its keys, longest first: keys[keys, keys + count)
-  std::uint8_t count = 0;
-  std::uint8_t longest = 0;  // bytes of the longest of them
-  bool single = false;       // the last (shortest) key is the character alone
+  // The second characters of its longer keys (NO_CODE where there are
+  // fewer): when the text's next character is none of them, no longer key
+  // can match.  Only when `filtered`: more than SECONDS of them are not.
+  std::uint32_t seconds[4] = {NO_CODE, NO_CODE, NO_CODE, NO_CODE};
+  std::uint16_t keys = 0;  // its longer keys, longest first: keys[keys, keys + longer)
+  std::uint16_t single_replacement = 0;  // the character alone as a key: its replacement
+  std::uint8_t single_size = 0;
+  std::uint8_t longer = 0;
+  std::uint8_t longest = 0;  // bytes of its longest key
+  bool single = false;       // the character alone is a key
+  bool filtered = true;
 };
-
+inline constexpr std::size_t SECONDS = 4;
 // Positions whose byte and the byte after it lie in these ranges may begin
 // a key; every key's first two bytes lie in one of the groups.
 struct byte_pair_ranges {
@@ -168,7 +175,12 @@ constexpr bool tried_before(const dialect_entry& a, const dialect_entry& b) {
 template <class Chars>
 constexpr void check_key(const dialect_entry& row, std::size_t width) {
   if (first_width<Chars>(row.key) != width || width < 2) {
-    throw "every key must start with a character of the same width, two bytes or more";
+    throw "every key must start with a character of one width, two bytes or more";
+  }
+  for (std::size_t i = 0; i < row.key.size(); i += width) {
+    if (Chars::at(row.key, i).width != width) {
+      throw "every character of every key must be as wide as the first";
+    }
   }
   if (row.key.size() - width > MAX_KEY_TAIL || row.replacement.size() > MAX_REPLACEMENT) {
     throw "a key or replacement is too long for the lookup";
@@ -353,15 +365,30 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
 
     const std::uint32_t code = code_of(row.key.substr(0, width));
     first_char_slot& slot = t.slots[(code * hash.multiplier) >> (32 - hash.bits)];
-    if (slot.count == 0) {
+    if (slot.code == NO_CODE) {
       slot.code = code;
       slot.keys = static_cast<std::uint16_t>(k);
     } else if (slot.code != code) {
       throw "two first characters share a slot";
     }
-    ++slot.count;
     slot.longest = slot.longest > key.size ? slot.longest : key.size;
-    slot.single = key.size == width;
+    if (key.size == width) {  // the last of its keys, the shortest
+      slot.single = true;
+      slot.single_replacement = key.replacement;
+      slot.single_size = key.replacement_size;
+    } else {
+      ++slot.longer;
+      const std::uint32_t second = code_of(row.key.substr(width, width));
+      std::size_t i = 0;
+      while (i < SECONDS && slot.seconds[i] != second && slot.seconds[i] != NO_CODE) {
+        ++i;
+      }
+      if (i == SECONDS) {
+        slot.filtered = false;
+      } else {
+        slot.seconds[i] = second;
+      }
+    }
   }
   group_pairs(keys, t);
   bucket_first_characters(keys, width, t);

@@ -45,6 +45,9 @@ class longest_match {
   static constexpr std::size_t REACH = CHUNK + 32;
   static_assert(width + MAX_KEY_TAIL < 32 && MAX_REPLACEMENT <= 32);
   static constexpr char ZEROS[16] = {};
+  // The bytes of a character of the keys, in a four-byte load.
+  static constexpr std::uint32_t CODE_MASK =
+      width >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * width)) - 1;
   static constexpr char CRLF[16] = {'\r', '\n'};
 
   // Where the conversion stands: bytes before `p` are converted into the
@@ -180,16 +183,33 @@ class longest_match {
   // MAX_KEY_TAIL bytes after the first character, whatever `rest` is.
   template <line_ends Ends>
   static found lookup(const char* at, std::size_t rest) {
-    constexpr std::uint32_t code_mask =
-        width >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * width)) - 1;
-    const std::uint32_t code = load32(at) & code_mask;
+    const std::uint32_t code = load32(at) & CODE_MASK;
     const first_char_slot& slot =
         t.slots[(code * Vocabulary::hash.multiplier) >> (32 - Vocabulary::hash.bits)];
     if (slot.code != code) {
       return {0, nullptr, 0};
     }
+    if (slot.longer != 0 && (!slot.filtered || follows_second(slot, at))) {
+      return lookup_longer<Ends>(slot, at, rest);
+    }
+    if (slot.single) {
+      return {width, t.pool + slot.single_replacement, slot.single_size};
+    }
+    return {0, nullptr, 0};
+  }
+
+  // Whether the character after the first is the second of a longer key.
+  static bool follows_second(const first_char_slot& slot, const char* at) {
+    const std::uint32_t next = load32(at + width) & CODE_MASK;
+    return (next == slot.seconds[0]) | (next == slot.seconds[1]) | (next == slot.seconds[2]) |
+           (next == slot.seconds[3]);
+  }
+
+  // The lookup among all the keys of the slot.
+  template <line_ends Ends>
+  static found lookup_longer(const first_char_slot& slot, const char* at, std::size_t rest) {
     const indexed_key* key = t.keys + slot.keys;
-    const indexed_key* end = key + slot.count;
+    const indexed_key* end = key + slot.longer;
     const bytes16 text = bytes16::load(at + width);
     if constexpr (Ends != line_ends::none) {
       // No key holds an LF or a CR, so only a line that ends in reach of
@@ -203,36 +223,26 @@ class longest_match {
         rest = line < rest ? line : rest;
       }
     }
-    if (rest >= slot.longest) {
-      // Every key of the slot fits before the line ends.  The last key is
-      // the shortest; when it is the first character alone it needs no
-      // test.
-      for (; key != end - slot.single; ++key) {
-        const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
-        if ((same & key->tail_mask) == key->tail_mask) {
-          return {key->size, t.pool + key->replacement, key->replacement_size};
-        }
-      }
-      if (slot.single) {
-        return {key->size, t.pool + key->replacement, key->replacement_size};
-      }
-      return {0, nullptr, 0};
-    }
     for (; key != end; ++key) {
       const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
       if ((same & key->tail_mask) == key->tail_mask && key->size <= rest) {
         return {key->size, t.pool + key->replacement, key->replacement_size};
       }
     }
-    // The line ends inside the reach of a longer key: its rest counts as
-    // that key's start if every byte agrees and a character of the key ends
-    // where the line does.
-    const std::uint32_t present = (std::uint32_t{1} << (rest - width)) - 1;
-    for (key = t.keys + slot.keys; key != end; ++key) {
-      const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
-      if (key->size > rest && (same & present) == present &&
-          (key->whole_prefixes >> rest & 1) != 0) {
-        return {rest, nullptr, 0};
+    if (slot.single) {
+      return {width, t.pool + slot.single_replacement, slot.single_size};
+    }
+    if (rest < slot.longest) {
+      // The line ends inside the reach of a longer key: its rest counts as
+      // that key's start if every byte agrees and a character of the key
+      // ends where the line does.
+      const std::uint32_t present = (std::uint32_t{1} << (rest - width)) - 1;
+      for (key = t.keys + slot.keys; key != end; ++key) {
+        const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
+        if (key->size > rest && (same & present) == present &&
+            (key->whole_prefixes >> rest & 1) != 0) {
+          return {rest, nullptr, 0};
+        }
       }
     }
     return {0, nullptr, 0};
