@@ -37,13 +37,13 @@ struct indexed_key {
 // holds the byte FF, or two of Shift_JIS, which stay below 0x10000.
 inline constexpr std::uint32_t NO_CODE = 0xFFFFFFFF;
 
-struct first_char_slot {
-  std::uint32_t code = NO_CODE;  // the character's bytes, the first in the low byte
+struct alignas(16) first_char_slot {
   // The second characters of its longer keys (NO_CODE where there are
   // fewer): when the text's next character is none of them, no longer key
   // can match.  Only when `filtered`: more than SECONDS of them are not.
   std::uint32_t seconds[4] = {NO_CODE, NO_CODE, NO_CODE, NO_CODE};
-  std::uint16_t keys = 0;  // its longer keys, longest first: keys[keys, keys + longer)
+  std::uint32_t code = NO_CODE;  // the character's bytes, the first in the low byte
+  std::uint16_t keys = 0;        // its longer keys, longest first: keys[keys, keys + longer)
   std::uint16_t single_replacement = 0;  // the character alone as a key: its replacement
   std::uint8_t single_size = 0;
   std::uint8_t longer = 0;
@@ -52,6 +52,7 @@ struct first_char_slot {
   bool filtered = true;
 };
 inline constexpr std::size_t SECONDS = 4;
+
 // Positions whose byte and the byte after it lie in these ranges may begin
 // a key; every key's first two bytes lie in one of the groups.
 struct byte_pair_ranges {

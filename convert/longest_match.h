@@ -177,25 +177,8 @@ class longest_match {
     std::size_t replacement_size;
   };
 
-  // The lookup at `at`, where a character starts, with at most `rest` bytes
-  // left in the line (when lines end at LFs, the first LF after the first
-  // character ends it sooner, or a CR right before that LF).  It reads
-  // MAX_KEY_TAIL bytes after the first character, whatever `rest` is.
-  template <line_ends Ends>
-  static found lookup(const char* at, std::size_t rest) {
-    const std::uint32_t code = load32(at) & CODE_MASK;
-    const first_char_slot& slot =
-        t.slots[(code * Vocabulary::hash.multiplier) >> (32 - Vocabulary::hash.bits)];
-    if (slot.code != code) {
-      return {0, nullptr, 0};
-    }
-    if (slot.longer != 0 && (!slot.filtered || follows_second(slot, at))) {
-      return lookup_longer<Ends>(slot, at, rest);
-    }
-    if (slot.single) {
-      return {width, t.pool + slot.single_replacement, slot.single_size};
-    }
-    return {0, nullptr, 0};
+  static const first_char_slot& slot_of(std::uint32_t code) {
+    return t.slots[(code * Vocabulary::hash.multiplier) >> (32 - Vocabulary::hash.bits)];
   }
 
   // Whether the character after the first is the second of a longer key.
@@ -205,7 +188,11 @@ class longest_match {
            (next == slot.seconds[3]);
   }
 
-  // The lookup among all the keys of the slot.
+  // The lookup among all the keys of the slot at `at`, where a character
+  // starts, with at most `rest` bytes left in the line (when lines end at
+  // LFs, the first LF after the first character ends it sooner, or a CR
+  // right before that LF).  It reads MAX_KEY_TAIL bytes after the first
+  // character, whatever `rest` is.
   template <line_ends Ends>
   static found lookup_longer(const first_char_slot& slot, const char* at, std::size_t rest) {
     const indexed_key* key = t.keys + slot.keys;
@@ -255,8 +242,9 @@ class longest_match {
   // Converts the marks of the chunk at `base` that lie before `stop`; the
   // text ends at `end`.
   template <line_ends Ends>
-  static cursor convert_chunk(const char* in, std::size_t base, std::size_t end, std::size_t stop,
-                              char* out, cursor c) {
+  __attribute__((always_inline)) static cursor convert_chunk(const char* in, std::size_t base,
+                                                             std::size_t end, std::size_t stop,
+                                                             char* out, cursor c) {
     constexpr bool lfs = Ends == line_ends::crlf;
     const chunk_bits bits = c.avx2
                                 ? scan_avx2<Vocabulary, !chars::self_synchronizing, lfs>(in + base)
@@ -285,8 +273,22 @@ class longest_match {
         marks &= marks - 1;
         continue;
       }
-      const found f = lookup<Ends>(in + m, end - m);
-      if (f.size == 0) {
+      const std::uint32_t code = load32(in + m) & CODE_MASK;
+      const first_char_slot& slot = slot_of(code);
+      found f;
+      if (slot.code != code) {
+        marks &= marks - 1;
+        continue;
+      }
+      if (follows_second(slot, in + m) || (!slot.filtered && slot.longer != 0)) {
+        f = lookup_longer<Ends>(slot, in + m, end - m);
+        if (f.size == 0) {
+          marks &= marks - 1;
+          continue;
+        }
+      } else if (slot.single) {
+        f = {width, t.pool + slot.single_replacement, slot.single_size};
+      } else {
         marks &= marks - 1;
         continue;
       }
