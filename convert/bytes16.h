@@ -31,6 +31,10 @@ struct bytes16 {
   bytes16 equal(std::uint8_t byte) const {
     return {_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)))};
   }
+  // Each of the four 32-bit numbers equal to n: all ones, else zero.
+  bytes16 equal32(std::uint32_t n) const {
+    return {_mm_cmpeq_epi32(v, _mm_set1_epi32(static_cast<int>(n)))};
+  }
   bytes16 within(std::uint8_t lo, std::uint8_t hi) const {
     const __m128i from_lo = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
     const __m128i span = _mm_set1_epi8(static_cast<char>(hi - lo));
@@ -75,6 +79,17 @@ struct bytes16 {
     bytes16 r;
     for (int i = 0; i < 16; ++i) {
       r.b[i] = b[i] == byte ? 0xFF : 0;
+    }
+    return r;
+  }
+  bytes16 equal32(std::uint32_t n) const {
+    bytes16 r;
+    for (int i = 0; i < 16; i += 4) {
+      std::uint32_t x;
+      std::memcpy(&x, b + i, 4);
+      for (int j = 0; j < 4; ++j) {
+        r.b[i + j] = x == n ? 0xFF : 0;
+      }
     }
     return r;
   }

@@ -37,10 +37,17 @@ struct indexed_key {
 // holds the byte FF, or two of Shift_JIS, which stay below 0x10000.
 inline constexpr std::uint32_t NO_CODE = 0xFFFFFFFF;
 
+// What a slot says when the next character is none of its `seconds`.
+enum class on_second_miss : std::uint8_t {
+  none,    // no key matches
+  single,  // the character alone is a key, and matches
+  look,    // more second characters than `seconds` holds: look at every key
+};
+
 struct alignas(16) first_char_slot {
   // The second characters of its longer keys (NO_CODE where there are
   // fewer): when the text's next character is none of them, no longer key
-  // can match.  Only when `filtered`: more than SECONDS of them are not.
+  // can match; unless there are more than SECONDS of them.
   std::uint32_t seconds[4] = {NO_CODE, NO_CODE, NO_CODE, NO_CODE};
   std::uint32_t code = NO_CODE;  // the character's bytes, the first in the low byte
   std::uint16_t keys = 0;        // its longer keys, longest first: keys[keys, keys + longer)
@@ -48,8 +55,8 @@ struct alignas(16) first_char_slot {
   std::uint8_t single_size = 0;
   std::uint8_t longer = 0;
   std::uint8_t longest = 0;  // bytes of its longest key
-  bool single = false;       // the character alone is a key
-  bool filtered = true;
+  on_second_miss on_miss = on_second_miss::none;
+  bool single = false;  // the character alone is a key
 };
 inline constexpr std::size_t SECONDS = 4;
 
@@ -375,6 +382,9 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
     slot.longest = slot.longest > key.size ? slot.longest : key.size;
     if (key.size == width) {  // the last of its keys, the shortest
       slot.single = true;
+      if (slot.on_miss == on_second_miss::none) {
+        slot.on_miss = on_second_miss::single;
+      }
       slot.single_replacement = key.replacement;
       slot.single_size = key.replacement_size;
     } else {
@@ -385,7 +395,7 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
         ++i;
       }
       if (i == SECONDS) {
-        slot.filtered = false;
+        slot.on_miss = on_second_miss::look;
       } else {
         slot.seconds[i] = second;
       }

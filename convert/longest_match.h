@@ -184,8 +184,7 @@ class longest_match {
   // Whether the character after the first is the second of a longer key.
   static bool follows_second(const first_char_slot& slot, const char* at) {
     const std::uint32_t next = load32(at + width) & CODE_MASK;
-    return (next == slot.seconds[0]) | (next == slot.seconds[1]) | (next == slot.seconds[2]) |
-           (next == slot.seconds[3]);
+    return bytes16::load(slot.seconds).equal32(next).bits() != 0;
   }
 
   // The lookup among all the keys of the slot at `at`, where a character
@@ -263,6 +262,7 @@ class longest_match {
     while (marks != 0) {
       const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(marks));
       const std::size_t m = base + at;
+      marks &= marks - 1;
       if (lfs && (bits.lfs >> at & 1) != 0) {
         // A line end, written as CR LF.
         copy(in + c.p, out + c.q, m - c.p);
@@ -270,27 +270,24 @@ class longest_match {
         bytes16::load(CRLF).store(out + c.q);
         c.q += 2;
         c.p = c.next = m + 1;
-        marks &= marks - 1;
         continue;
       }
       const std::uint32_t code = load32(in + m) & CODE_MASK;
       const first_char_slot& slot = slot_of(code);
-      found f;
       if (slot.code != code) {
-        marks &= marks - 1;
         continue;
       }
-      if (follows_second(slot, in + m) || (!slot.filtered && slot.longer != 0)) {
-        f = lookup_longer<Ends>(slot, in + m, end - m);
-        if (f.size == 0) {
-          marks &= marks - 1;
+      found f;
+      if (!follows_second(slot, in + m) && slot.on_miss != on_second_miss::look) {
+        if (slot.on_miss == on_second_miss::none) {
           continue;
         }
-      } else if (slot.single) {
         f = {width, t.pool + slot.single_replacement, slot.single_size};
       } else {
-        marks &= marks - 1;
-        continue;
+        f = lookup_longer<Ends>(slot, in + m, end - m);
+        if (f.size == 0) {
+          continue;
+        }
       }
       c.next = m + f.size;
       marks &= from(c.next - base);
@@ -298,7 +295,11 @@ class longest_match {
         copy(in + c.p, out + c.q, m - c.p);
         c.q += m - c.p;
         bytes16::load(f.replacement).store(out + c.q);
-        bytes16::load(f.replacement + 16).store(out + c.q + 16);
+        if constexpr (MAX_REPLACEMENT > 16) {
+          if (f.replacement_size > 16) {
+            bytes16::load(f.replacement + 16).store(out + c.q + 16);
+          }
+        }
         c.q += f.replacement_size;
         c.p = c.next;
       }

@@ -49,6 +49,35 @@ TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
   }
 }
 
+// A table whose first character has more second characters than a slot
+// keeps, beside the lone character as a key: every key is still found, on
+// random lines made of the keys' characters.
+TEST(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
+  static constexpr dialect_entry rows[] = {
+      {"\x82\xA0", "<a>"},
+      {"\x82\xA0\x82\xA0", "<aa>"},
+      {"\x82\xA0\x82\xA2", "<ai>"},
+      {"\x82\xA0\x82\xA4\x82\xA0", "<aua>"},
+      {"\x82\xA0\x82\xA6", "<ae>"},
+      {"\x82\xA0\x82\xA8", "<ao>"},
+      {"\x82\xA2\x82\xA4\x82\xA6\x82\xA8", "<iueo>"},
+      {"", ""}};
+  static_assert(well_formed<sjis_chars>(rows, 4));
+  const model::converter model(rows, model::sjis_characters);
+  static constexpr std::string_view pieces[] = {"\x82\xA0", "\x82\xA2", "\x82\xA4", "\x82\xA6",
+                                                "\x82\xA8", "\x82",     "a",        "\n"};
+  random_text text(5);
+  for (int i = 0; i < 20000; ++i) {
+    std::string line;
+    for (std::size_t n = text.below(40); n > 0; --n) {
+      line += text.pick(pieces);
+    }
+    ASSERT_EQ(hex(converted(line, compiled_vocabulary<sjis_chars, rows>{}, 4)),
+              hex(model.convert(line)))
+        << hex(line);
+  }
+}
+
 // Converting a line in pieces, as a reader with a full buffer does, gives
 // the same bytes as converting it whole, wherever the pieces are cut.
 TEST(ConvertSettled, PiecesJoinToTheWholeLine) {
