@@ -166,7 +166,8 @@ struct index_tables {
   char pool[Pool];
   byte_pair_ranges groups[MAX_GROUPS];
   std::size_t group_count;
-  std::size_t longest;  // bytes of the longest key
+  std::size_t longest;              // bytes of the longest key
+  std::size_t longest_replacement;  // bytes of the longest replacement
 };
 
 // Keys in the order the lookup tries them: by first character, and the
@@ -370,6 +371,9 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
       t.pool[pool++] = c;
     }
     t.longest = t.longest > row.key.size() ? t.longest : row.key.size();
+    if (row.replacement.size() > t.longest_replacement) {
+      t.longest_replacement = row.replacement.size();
+    }
 
     const std::uint32_t code = code_of(row.key.substr(0, width));
     first_char_slot& slot = t.slots[(code * hash.multiplier) >> (32 - hash.bits)];

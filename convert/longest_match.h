@@ -59,7 +59,6 @@ class longest_match {
     std::size_t q = 0;
     std::size_t next = 0;
     std::uint64_t trail = 0;
-    bool avx2 = have_avx2();
   };
 
   // Copies n bytes, sixteen at a time: up to 15 bytes more are read and
@@ -240,14 +239,17 @@ class longest_match {
 
   // Converts the marks of the chunk at `base` that lie before `stop`; the
   // text ends at `end`.
-  template <line_ends Ends>
+  template <line_ends Ends, bool Avx2>
   __attribute__((always_inline)) static cursor convert_chunk(const char* in, std::size_t base,
                                                              std::size_t end, std::size_t stop,
                                                              char* out, cursor c) {
     constexpr bool lfs = Ends == line_ends::crlf;
-    const chunk_bits bits = c.avx2
-                                ? scan_avx2<Vocabulary, !chars::self_synchronizing, lfs>(in + base)
-                                : scan<lfs>(in + base);
+    chunk_bits bits;
+    if constexpr (Avx2) {
+      bits = scan_avx2<Vocabulary, !chars::self_synchronizing, lfs>(in + base);
+    } else {
+      bits = scan<lfs>(in + base);
+    }
     std::uint64_t marks = bits.marks;
     if constexpr (!chars::self_synchronizing) {
       marks &= ~second_bytes(bits.leads, c.trail);
@@ -295,10 +297,8 @@ class longest_match {
         copy(in + c.p, out + c.q, m - c.p);
         c.q += m - c.p;
         bytes16::load(f.replacement).store(out + c.q);
-        if constexpr (MAX_REPLACEMENT > 16) {
-          if (f.replacement_size > 16) {
-            bytes16::load(f.replacement + 16).store(out + c.q + 16);
-          }
+        if constexpr (t.longest_replacement > 16) {
+          bytes16::load(f.replacement + 16).store(out + c.q + 16);
         }
         c.q += f.replacement_size;
         c.p = c.next;
@@ -327,12 +327,29 @@ class longest_match {
   // at an LF or the text's end, and stop is its end.
   template <line_ends Ends = line_ends::none>
   static convert_progress convert(std::string_view line, std::size_t stop, char* out) {
+    if (have_avx2()) {
+      return convert_avx2<Ends>(line, stop, out);
+    }
+    return convert_with<Ends, false>(line, stop, out);
+  }
+
+ private:
+  // The same with AVX2: everything it calls is compiled into it, so that
+  // the scan's tables stay in registers from chunk to chunk.
+  template <line_ends Ends>
+  NAMARI_AVX2_TARGET __attribute__((flatten)) static convert_progress convert_avx2(
+      std::string_view line, std::size_t stop, char* out) {
+    return convert_with<Ends, true>(line, stop, out);
+  }
+
+  template <line_ends Ends, bool Avx2>
+  static convert_progress convert_with(std::string_view line, std::size_t stop, char* out) {
     const char* in = line.data();
     const std::size_t n = line.size();
     cursor c;
     std::size_t base = 0;
     for (; base < stop && base + REACH <= n; base += CHUNK) {
-      c = convert_chunk<Ends>(in, base, n, stop, out, c);
+      c = convert_chunk<Ends, Avx2>(in, base, n, stop, out, c);
     }
     if (base >= stop) {
       const std::size_t to = finish_at(line, stop, c.next);
@@ -356,9 +373,9 @@ class longest_match {
       zeros.store(text + left + i);
     }
     const std::size_t next = c.next > base ? c.next - base : 0;
-    cursor local{c.p - base, 0, next, c.trail, c.avx2};
+    cursor local{c.p - base, 0, next, c.trail};
     for (std::size_t b = 0; b < stop - base; b += CHUNK) {
-      local = convert_chunk<Ends>(text, b, left, stop - base, converted, local);
+      local = convert_chunk<Ends, Avx2>(text, b, left, stop - base, converted, local);
     }
     const std::size_t to = finish_at(line, stop, local.next > next ? base + local.next : c.next);
     copy(text + local.p, converted + local.q, to - base - local.p);
@@ -367,6 +384,7 @@ class longest_match {
     return {to, c.q + local.q};
   }
 
+ public:
   // Where conversion stops: at `p`, past a key that reaches `stop`, or else
   // at the first character boundary at or after `stop`.  A character starts
   // at `p`.

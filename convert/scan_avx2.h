@@ -13,6 +13,9 @@
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define NAMARI_AVX2 1
+#define NAMARI_AVX2_TARGET __attribute__((target("avx2")))
+#else
+#define NAMARI_AVX2_TARGET
 #endif
 
 namespace namari {
@@ -32,7 +35,7 @@ inline bool have_avx2() {
 }
 
 template <class Vocabulary>
-__attribute__((target("avx2"))) inline __m256i buckets(__m256i v, std::size_t k) {
+NAMARI_AVX2_TARGET inline __m256i buckets(__m256i v, std::size_t k) {
   constexpr const nibble_tables& nibbles = Vocabulary::tables.nibbles;
   const __m256i high_table = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.high[k])));
@@ -47,7 +50,7 @@ __attribute__((target("avx2"))) inline __m256i buckets(__m256i v, std::size_t k)
 
 // Lead bytes, 0x80-0x9F and 0xE0-0xFF: with bit 5 flipped, exactly the
 // bytes from 0xA0 to 0xDF, -96 to -33 as signed numbers.
-__attribute__((target("avx2"))) inline std::uint32_t lead_bits(__m256i v) {
+NAMARI_AVX2_TARGET inline std::uint32_t lead_bits(__m256i v) {
   const __m256i flipped = _mm256_xor_si256(v, _mm256_set1_epi8(0x20));
   const __m256i lead = _mm256_and_si256(_mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(-97)),
                                         _mm256_cmpgt_epi8(_mm256_set1_epi8(-32), flipped));
@@ -55,7 +58,7 @@ __attribute__((target("avx2"))) inline std::uint32_t lead_bits(__m256i v) {
 }
 
 template <class Vocabulary, bool Leads, bool Lfs>
-__attribute__((target("avx2"))) chunk_bits scan_avx2(const char* at) {
+NAMARI_AVX2_TARGET chunk_bits scan_avx2(const char* at) {
   chunk_bits c{0, 0, 0};
   const __m256i first[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32))};
