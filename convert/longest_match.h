@@ -237,8 +237,31 @@ class longest_match {
     return offset >= CHUNK ? 0 : ~std::uint64_t{0} << offset;
   }
 
+  // Copies the text from c.p to `to` (in the chunk at `base`) as it stands,
+  // but for the LFs among `lfs`, written as CR LF.
+  template <bool Lfs>
+  static void copy_to(const char* in, std::size_t base, std::size_t to, char* out, cursor& c,
+                      std::uint64_t& lfs) {
+    if constexpr (Lfs) {
+      for (std::uint64_t before = lfs & ~from(to - base); before != 0; before &= before - 1) {
+        const std::size_t lf = base + static_cast<std::size_t>(__builtin_ctzll(before));
+        copy(in + c.p, out + c.q, lf - c.p);
+        c.q += lf - c.p;
+        bytes16::load(CRLF).store(out + c.q);
+        c.q += 2;
+        c.p = lf + 1;
+      }
+      lfs &= from(to - base);
+    }
+    copy(in + c.p, out + c.q, to - c.p);
+    c.q += to - c.p;
+    c.p = to;
+  }
+
   // Converts the marks of the chunk at `base` that lie before `stop`; the
-  // text ends at `end`.
+  // text ends at `end`.  With CR LF line ends, everything before the
+  // chunk's end (or `stop`) is written out, so that no copy passes an LF
+  // of an earlier chunk.
   template <line_ends Ends, bool Avx2>
   __attribute__((always_inline)) static cursor convert_chunk(const char* in, std::size_t base,
                                                              std::size_t end, std::size_t stop,
@@ -254,7 +277,7 @@ class longest_match {
     if constexpr (!chars::self_synchronizing) {
       marks &= ~second_bytes(bits.leads, c.trail);
     }
-    marks |= bits.lfs;
+    std::uint64_t lfs_left = bits.lfs;
     if (stop - base < CHUNK) {
       marks &= ~from(stop - base);
     }
@@ -265,15 +288,6 @@ class longest_match {
       const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(marks));
       const std::size_t m = base + at;
       marks &= marks - 1;
-      if (lfs && (bits.lfs >> at & 1) != 0) {
-        // A line end, written as CR LF.
-        copy(in + c.p, out + c.q, m - c.p);
-        c.q += m - c.p;
-        bytes16::load(CRLF).store(out + c.q);
-        c.q += 2;
-        c.p = c.next = m + 1;
-        continue;
-      }
       const std::uint32_t code = load32(in + m) & CODE_MASK;
       const first_char_slot& slot = slot_of(code);
       if (slot.code != code) {
@@ -294,14 +308,19 @@ class longest_match {
       c.next = m + f.size;
       marks &= from(c.next - base);
       if (f.replacement != nullptr) {
-        copy(in + c.p, out + c.q, m - c.p);
-        c.q += m - c.p;
+        copy_to<lfs>(in, base, m, out, c, lfs_left);
         bytes16::load(f.replacement).store(out + c.q);
         if constexpr (t.longest_replacement > 16) {
           bytes16::load(f.replacement + 16).store(out + c.q + 16);
         }
         c.q += f.replacement_size;
         c.p = c.next;
+      }
+    }
+    if constexpr (lfs) {
+      const std::size_t chunk_end = base + CHUNK < stop ? base + CHUNK : stop;
+      if (c.p < chunk_end) {
+        copy_to<lfs>(in, base, chunk_end, out, c, lfs_left);
       }
     }
     return c;
