@@ -8,8 +8,6 @@
 //   utf8-text (the whole-text functions, one call).
 #include <namari/namari.h>
 
-#include "convert/convert.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,37 +43,6 @@ std::size_t each_line(const pass_input& in) {
   return written;
 }
 
-// Until the library has its whole-text functions: the text rules done as
-// they will be (a SUB ends the Shift_JIS text and its CRs go; a last line
-// without LF gets CR LF), around the converter of many lines at once.
-std::size_t filter_sjis(const char* text, std::size_t size, char* out) {
-  if (const void* sub = std::memchr(text, '\x1a', size)) {
-    size = static_cast<std::size_t>(static_cast<const char*>(sub) - text);
-  }
-  std::string without_cr;
-  if (std::memchr(text, '\r', size) != nullptr) {
-    for (std::size_t i = 0; i < size; ++i) {
-      if (text[i] != '\r') {
-        without_cr += text[i];
-      }
-    }
-    text = without_cr.data();
-    size = without_cr.size();
-  }
-  std::size_t n =
-      namari::convert_lines<namari::line_ends::crlf>({text, size}, out, namari::sjis_vocabulary{});
-  if (size > 0 && text[size - 1] != '\n') {
-    out[n++] = '\r';
-    out[n++] = '\n';
-  }
-  return n;
-}
-
-std::size_t filter_utf8(const char* text, std::size_t size, char* out) {
-  return namari::convert_lines<namari::line_ends::kept>({text, size}, out,
-                                                        namari::utf8_vocabulary{});
-}
-
 template <std::size_t (*filter)(const char*, std::size_t, char*)>
 std::size_t whole_text(const pass_input& in) {
   return filter(in.text.data(), in.text.size(), in.out->data());
@@ -90,8 +57,8 @@ const mode modes[] = {
     {"memcpy", copy_text},
     {"sjis-lines", each_line<namari_convert_sjis>},
     {"utf8-lines", each_line<namari_convert_utf8>},
-    {"sjis-text", whole_text<filter_sjis>},
-    {"utf8-text", whole_text<filter_utf8>},
+    {"sjis-text", whole_text<namari_filter_sjis>},
+    {"utf8-text", whole_text<namari_filter_utf8>},
 };
 
 }  // namespace

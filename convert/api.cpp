@@ -43,11 +43,11 @@ std::size_t filter_dos_text(std::string_view text, char* out) {
 }  // namespace
 
 size_t namari_convert_sjis(const char* line, size_t size, char* out) {
-  return namari::convert_line({line, size}, out, namari::vocabulary);
+  return namari::sjis_lines.convert_line({line, size}, out);
 }
 
 size_t namari_convert_utf8(const char* line, size_t size, char* out) {
-  return namari::convert_line({line, size}, out, namari::vocabulary_utf8);
+  return namari::utf8_lines.convert_line({line, size}, out);
 }
 
 size_t namari_filter_sjis(const char* text, size_t size, char* out) {

@@ -1,31 +1,27 @@
+// The two converters: one template over the vocabulary and its character
+// rules, compiled for each encoding.
 #include "convert/convert.h"
 
 #include "convert/longest_match.h"
+#include "convert/sjis_vocabulary.h"
+#include "convert/utf8_vocabulary.h"
 
 namespace namari {
-
-template std::size_t convert_line(std::string_view, char*, sjis_vocabulary);
-template std::size_t convert_line(std::string_view, char*, utf8_vocabulary);
-template convert_progress convert_settled(std::string_view, char*, sjis_vocabulary);
-template convert_progress convert_settled(std::string_view, char*, utf8_vocabulary);
-template std::size_t convert_lines<line_ends::crlf>(std::string_view, char*, sjis_vocabulary);
-template std::size_t convert_lines<line_ends::kept>(std::string_view, char*, utf8_vocabulary);
-
 namespace {
 
-template <class Vocabulary>
-std::size_t line_of(std::string_view line, char* out) {
-  return convert_line<Vocabulary>(line, out);
-}
+using sjis_index = vocabulary_index<sjis_chars, sjis_vocabulary>;
+using utf8_index = vocabulary_index<utf8_chars, utf8_vocabulary>;
 
-template <class Vocabulary>
-convert_progress settled_of(std::string_view front, char* out) {
-  return convert_settled<Vocabulary>(front, out);
+template <class Index>
+constexpr line_converter converter_of() {
+  using match = longest_match<Index>;
+  return {match::convert_line, match::convert_settled, match::convert_dos_lines,
+          match::convert_unix_lines};
 }
 
 }  // namespace
 
-const line_converter sjis_lines{line_of<sjis_vocabulary>, settled_of<sjis_vocabulary>};
-const line_converter utf8_lines{line_of<utf8_vocabulary>, settled_of<utf8_vocabulary>};
+const line_converter sjis_lines = converter_of<sjis_index>();
+const line_converter utf8_lines = converter_of<utf8_index>();
 
 }  // namespace namari

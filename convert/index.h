@@ -1,5 +1,5 @@
 // A vocabulary as the converter looks it up, built at compile time from its
-// rows: which character pairs may begin a key (checked sixteen bytes at a
+// entries: which character pairs may begin a key (checked sixteen bytes at a
 // time), a perfect hash from a key's first character to its keys, and each
 // key's bytes after that character, ready to compare sixteen at once.
 #ifndef NAMARI_CONVERT_INDEX_H
@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "convert/dialect.h"
+#include "convert/vocabulary.h"
 
 namespace namari {
 
@@ -67,6 +67,17 @@ struct byte_pair_ranges {
 };
 inline constexpr std::size_t MAX_GROUPS = 3;
 
+// Never defined and not constexpr: a call to one stops the compilation with
+// its name as the message (the library is built without exceptions).
+void the_last_row_must_be_the_terminator();
+void too_many_first_characters();
+void no_perfect_hash_found_for_the_first_characters();
+void every_key_must_start_with_a_character_of_one_width_two_bytes_or_more();
+void every_character_of_every_key_must_be_as_wide_as_the_first();
+void a_key_or_replacement_is_too_long_for_the_lookup();
+void a_key_holds_nul_cr_or_lf();
+void two_first_characters_share_a_slot();
+
 // The bytes of a character as one number, the first byte lowest: what a
 // little-endian load of the text gives.
 constexpr std::uint32_t code_of(std::string_view bytes) {
@@ -82,37 +93,37 @@ constexpr std::size_t first_width(std::string_view key) {
   return Chars::at(key, 0).width;
 }
 
-// The rows before the terminator: the keys.  The terminator's empty key
+// The entries before the terminator: the keys.  The terminator's empty key
 // would match at every position, so it never enters the index.
-constexpr std::span<const dialect_entry> keys_of(std::span<const dialect_entry> rows) {
-  if (rows.empty() || !rows.back().key.empty()) {
-    throw "the last row must be the terminator";
+constexpr std::span<const vocabulary_entry> keys_of(std::span<const vocabulary_entry> entries) {
+  if (entries.empty() || !entries.back().key.empty()) {
+    the_last_row_must_be_the_terminator();
   }
-  return rows.first(rows.size() - 1);
+  return entries.first(entries.size() - 1);
 }
 
 struct hash_choice {
   std::uint32_t multiplier;
-  unsigned bits;  // the table has 1 << bits slots
+  unsigned bits;  // the vocabulary has 1 << bits slots
 };
 
 // A multiplier that sends every first character to a slot of its own: the
-// smallest table, up to 4096 slots, for which one of the tried multipliers
+// smallest vocabulary, up to 4096 slots, for which one of the tried multipliers
 // does.
 template <class Chars>
-consteval hash_choice choose_hash(std::span<const dialect_entry> rows) {
-  const auto keys = keys_of(rows);
+consteval hash_choice choose_hash(std::span<const vocabulary_entry> entries) {
+  const auto keys = keys_of(entries);
   std::uint32_t codes[512] = {};
   std::size_t n = 0;
-  for (const dialect_entry& row : keys) {
-    const std::uint32_t code = code_of(row.key.substr(0, first_width<Chars>(row.key)));
+  for (const vocabulary_entry& entry : keys) {
+    const std::uint32_t code = code_of(entry.key.substr(0, first_width<Chars>(entry.key)));
     bool seen = false;
     for (std::size_t i = 0; i < n; ++i) {
       seen = seen || codes[i] == code;
     }
     if (!seen) {
       if (n == std::size(codes)) {
-        throw "too many first characters";
+        too_many_first_characters();
       }
       codes[n++] = code;
     }
@@ -133,13 +144,13 @@ consteval hash_choice choose_hash(std::span<const dialect_entry> rows) {
       multiplier = (multiplier * 1664525u + 1013904223u) | 1u;
     }
   }
-  throw "no perfect hash found for the first characters";
+  no_perfect_hash_found_for_the_first_characters();
 }
 
-constexpr std::size_t pool_size(std::span<const dialect_entry> rows) {
+constexpr std::size_t pool_size(std::span<const vocabulary_entry> entries) {
   std::size_t size = MAX_REPLACEMENT;  // a replacement is read in 32-byte steps
-  for (const dialect_entry& row : rows) {
-    size += row.replacement.size();
+  for (const vocabulary_entry& entry : entries) {
+    size += entry.replacement.size();
   }
   return size;
 }
@@ -174,7 +185,7 @@ struct index_tables {
 // longest first among those that share it, so that the first key that
 // matches is the longest.
 template <class Chars>
-constexpr bool tried_before(const dialect_entry& a, const dialect_entry& b) {
+constexpr bool tried_before(const vocabulary_entry& a, const vocabulary_entry& b) {
   const auto fa = code_of(a.key.substr(0, first_width<Chars>(a.key)));
   const auto fb = code_of(b.key.substr(0, first_width<Chars>(b.key)));
   return fa != fb ? fa < fb : a.key.size() > b.key.size();
@@ -182,22 +193,22 @@ constexpr bool tried_before(const dialect_entry& a, const dialect_entry& b) {
 
 // The checks on each key that the lookup relies on.
 template <class Chars>
-constexpr void check_key(const dialect_entry& row, std::size_t width) {
-  if (first_width<Chars>(row.key) != width || width < 2) {
-    throw "every key must start with a character of one width, two bytes or more";
+constexpr void check_key(const vocabulary_entry& entry, std::size_t width) {
+  if (first_width<Chars>(entry.key) != width || width < 2) {
+    every_key_must_start_with_a_character_of_one_width_two_bytes_or_more();
   }
-  for (std::size_t i = 0; i < row.key.size(); i += width) {
-    if (Chars::at(row.key, i).width != width) {
-      throw "every character of every key must be as wide as the first";
+  for (std::size_t i = 0; i < entry.key.size(); i += width) {
+    if (Chars::at(entry.key, i).width != width) {
+      every_character_of_every_key_must_be_as_wide_as_the_first();
     }
   }
-  if (row.key.size() - width > MAX_KEY_TAIL || row.replacement.size() > MAX_REPLACEMENT) {
-    throw "a key or replacement is too long for the lookup";
+  if (entry.key.size() - width > MAX_KEY_TAIL || entry.replacement.size() > MAX_REPLACEMENT) {
+    a_key_or_replacement_is_too_long_for_the_lookup();
   }
-  for (const char c : row.key) {
+  for (const char c : entry.key) {
     // NUL pads the end of a line, CR and LF end lines: no key may hold them.
     if (c == '\0' || c == '\n' || c == '\r') {
-      throw "a key holds NUL, CR or LF";
+      a_key_holds_nul_cr_or_lf();
     }
   }
 }
@@ -206,11 +217,11 @@ constexpr void check_key(const dialect_entry& row, std::size_t width) {
 // keys, and one more for all the others, whose test is looser (it lets more
 // positions through to the lookup), never wrong.
 template <class Tables>
-constexpr void group_pairs(std::span<const dialect_entry> keys, Tables& t) {
+constexpr void group_pairs(std::span<const vocabulary_entry> keys, Tables& t) {
   std::size_t count[256] = {};
   std::size_t distinct = 0;
-  for (const dialect_entry& row : keys) {
-    distinct += count[static_cast<std::uint8_t>(row.key[0])]++ == 0;
+  for (const vocabulary_entry& entry : keys) {
+    distinct += count[static_cast<std::uint8_t>(entry.key[0])]++ == 0;
   }
   const std::size_t owned = distinct <= MAX_GROUPS ? distinct : MAX_GROUPS - 1;
   t.group_count = distinct <= MAX_GROUPS ? distinct : MAX_GROUPS;
@@ -225,9 +236,9 @@ constexpr void group_pairs(std::span<const dialect_entry> keys, Tables& t) {
   std::size_t group_of[256] = {};  // 1 + the group, or 0 before the byte is seen
   std::size_t next_own = 0;
   bool started[MAX_GROUPS] = {};
-  for (const dialect_entry& row : keys) {
-    const auto first = static_cast<std::uint8_t>(row.key[0]);
-    const auto second = static_cast<std::uint8_t>(row.key[1]);
+  for (const vocabulary_entry& entry : keys) {
+    const auto first = static_cast<std::uint8_t>(entry.key[0]);
+    const auto second = static_cast<std::uint8_t>(entry.key[1]);
     if (group_of[first] == 0) {
       group_of[first] = own[first] ? ++next_own : MAX_GROUPS;
     }
@@ -248,7 +259,7 @@ constexpr void group_pairs(std::span<const dialect_entry> keys, Tables& t) {
 // then, while there are too many, the two whose union lets the fewest
 // more through are merged.
 template <class Tables>
-constexpr void bucket_first_characters(std::span<const dialect_entry> keys, std::size_t width,
+constexpr void bucket_first_characters(std::span<const vocabulary_entry> keys, std::size_t width,
                                        Tables& t) {
   struct bucket {
     std::uint16_t high[NIBBLE_BYTES];
@@ -258,10 +269,10 @@ constexpr void bucket_first_characters(std::span<const dialect_entry> keys, std:
   t.nibbles.bytes = bytes;
   bucket b[512] = {};
   std::size_t n = 0;
-  for (const dialect_entry& row : keys) {
+  for (const vocabulary_entry& entry : keys) {
     bucket one{};
     for (std::size_t k = 0; k < bytes; ++k) {
-      const auto byte = static_cast<std::uint8_t>(row.key[k]);
+      const auto byte = static_cast<std::uint8_t>(entry.key[k]);
       one.high[k] = static_cast<std::uint16_t>(1u << (byte >> 4));
       one.low[k] = static_cast<std::uint16_t>(1u << (byte & 15));
     }
@@ -278,7 +289,7 @@ constexpr void bucket_first_characters(std::span<const dialect_entry> keys, std:
     }
     if (i == n) {
       if (n == std::size(b)) {
-        throw "too many first characters";
+        too_many_first_characters();
       }
       b[n++] = one;
     }
@@ -332,15 +343,15 @@ constexpr void bucket_first_characters(std::span<const dialect_entry> keys, std:
 }
 
 template <class Chars, std::size_t Keys, std::size_t Slots, std::size_t Pool>
-consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_entry> rows,
+consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary_entry> entries,
                                                       hash_choice hash) {
-  const auto keys = keys_of(rows);
+  const auto keys = keys_of(entries);
   index_tables<Keys, Slots, Pool> t{};
   if (keys.empty()) {
     return t;
   }
   const std::size_t width = first_width<Chars>(keys[0].key);
-  // The keys in the order they are tried, as row numbers.
+  // The keys in the order they are tried, as entry numbers.
   std::size_t order[Keys == 0 ? 1 : Keys] = {};
   for (std::size_t i = 0; i < Keys; ++i) {
     check_key<Chars>(keys[i], width);
@@ -353,35 +364,35 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
   }
   std::size_t pool = 0;
   for (std::size_t k = 0; k < Keys; ++k) {
-    const dialect_entry& row = keys[order[k]];
+    const vocabulary_entry& entry = keys[order[k]];
     indexed_key& key = t.keys[k];
-    const std::string_view tail = row.key.substr(width);
+    const std::string_view tail = entry.key.substr(width);
     for (std::size_t i = 0; i < tail.size(); ++i) {
       key.tail[i] = static_cast<std::uint8_t>(tail[i]);
     }
     key.tail_mask = (std::uint32_t{1} << tail.size()) - 1;
-    for (std::size_t i = 0; i < row.key.size(); i += Chars::at(row.key, i).width) {
+    for (std::size_t i = 0; i < entry.key.size(); i += Chars::at(entry.key, i).width) {
       key.whole_prefixes |= std::uint32_t{1} << i;
     }
-    key.whole_prefixes |= std::uint32_t{1} << row.key.size();
-    key.size = static_cast<std::uint8_t>(row.key.size());
+    key.whole_prefixes |= std::uint32_t{1} << entry.key.size();
+    key.size = static_cast<std::uint8_t>(entry.key.size());
     key.replacement = static_cast<std::uint16_t>(pool);
-    key.replacement_size = static_cast<std::uint8_t>(row.replacement.size());
-    for (const char c : row.replacement) {
+    key.replacement_size = static_cast<std::uint8_t>(entry.replacement.size());
+    for (const char c : entry.replacement) {
       t.pool[pool++] = c;
     }
-    t.longest = t.longest > row.key.size() ? t.longest : row.key.size();
-    if (row.replacement.size() > t.longest_replacement) {
-      t.longest_replacement = row.replacement.size();
+    t.longest = t.longest > entry.key.size() ? t.longest : entry.key.size();
+    if (entry.replacement.size() > t.longest_replacement) {
+      t.longest_replacement = entry.replacement.size();
     }
 
-    const std::uint32_t code = code_of(row.key.substr(0, width));
+    const std::uint32_t code = code_of(entry.key.substr(0, width));
     first_char_slot& slot = t.slots[(code * hash.multiplier) >> (32 - hash.bits)];
     if (slot.code == NO_CODE) {
       slot.code = code;
       slot.keys = static_cast<std::uint16_t>(k);
     } else if (slot.code != code) {
-      throw "two first characters share a slot";
+      two_first_characters_share_a_slot();
     }
     slot.longest = slot.longest > key.size ? slot.longest : key.size;
     if (key.size == width) {  // the last of its keys, the shortest
@@ -393,7 +404,7 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
       slot.single_size = key.replacement_size;
     } else {
       ++slot.longer;
-      const std::uint32_t second = code_of(row.key.substr(width, width));
+      const std::uint32_t second = code_of(entry.key.substr(width, width));
       std::size_t i = 0;
       while (i < SECONDS && slot.seconds[i] != second && slot.seconds[i] != NO_CODE) {
         ++i;
@@ -410,19 +421,19 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const dialect_en
   return t;
 }
 
-// A vocabulary compiled for the converter: its rows, in the character rules
+// A vocabulary compiled for the converter: its entries, in the character rules
 // Chars, and everything the lookup derives from them.
-template <class Chars, const auto& Rows>
-struct compiled_vocabulary {
+template <class Chars, const auto& Entries>
+struct vocabulary_index {
   using chars = Chars;
-  static constexpr std::span<const dialect_entry> rows{Rows};
-  static constexpr std::size_t key_count = std::size(Rows) - 1;
-  static constexpr hash_choice hash = choose_hash<Chars>(rows);
+  static constexpr std::span<const vocabulary_entry> entries{Entries};
+  static constexpr std::size_t key_count = std::size(Entries) - 1;
+  static constexpr hash_choice hash = choose_hash<Chars>(entries);
   static constexpr auto tables =
-      build_index<Chars, key_count, std::size_t{1} << hash.bits, pool_size(rows)>(rows, hash);
+      build_index<Chars, key_count, std::size_t{1} << hash.bits, pool_size(entries)>(entries, hash);
   // Bytes of every key's first character.
   static constexpr std::size_t first_width =
-      key_count == 0 ? 2 : namari::first_width<Chars>(rows[0].key);
+      key_count == 0 ? 2 : namari::first_width<Chars>(entries[0].key);
 };
 
 }  // namespace namari

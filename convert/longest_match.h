@@ -33,11 +33,18 @@
 
 namespace namari {
 
-template <class Vocabulary>
+// How the lines of a text end, when one call converts many.
+enum class line_ends {
+  none,  // the text is one line: an LF in it is an ordinary byte
+  crlf,  // each LF ends a line and is written as CR LF
+  kept,  // each LF, or CR LF, ends a line and is written as it stands
+};
+
+template <class Index>
 class longest_match {
-  using chars = typename Vocabulary::chars;
-  static constexpr const auto& t = Vocabulary::tables;
-  static constexpr std::size_t width = Vocabulary::first_width;
+  using chars = typename Index::chars;
+  static constexpr const auto& t = Index::tables;
+  static constexpr std::size_t width = Index::first_width;
   static constexpr std::size_t CHUNK = 64;
   // The reads and writes a chunk makes in place reach this far past its
   // start: the chunk, a lookup's sixteen bytes after a first character and
@@ -177,7 +184,7 @@ class longest_match {
   };
 
   static const first_char_slot& slot_of(std::uint32_t code) {
-    return t.slots[(code * Vocabulary::hash.multiplier) >> (32 - Vocabulary::hash.bits)];
+    return t.slots[(code * Index::hash.multiplier) >> (32 - Index::hash.bits)];
   }
 
   // Whether the character after the first is the second of a longer key.
@@ -269,7 +276,7 @@ class longest_match {
     constexpr bool lfs = Ends == line_ends::crlf;
     chunk_bits bits;
     if constexpr (Avx2) {
-      bits = scan_avx2<Vocabulary, !chars::self_synchronizing, lfs>(in + base);
+      bits = scan_avx2<Index, !chars::self_synchronizing, lfs>(in + base);
     } else {
       bits = scan<lfs>(in + base);
     }
@@ -330,9 +337,10 @@ class longest_match {
   // The output may be this many times as long as the input.
   static constexpr std::size_t growth = [] {
     std::size_t g = 1;
-    for (const dialect_entry& row : Vocabulary::rows) {
-      if (!row.key.empty()) {
-        const std::size_t need = (row.replacement.size() + row.key.size() - 1) / row.key.size();
+    for (const vocabulary_entry& entry : Index::entries) {
+      if (!entry.key.empty()) {
+        const std::size_t need =
+            (entry.replacement.size() + entry.key.size() - 1) / entry.key.size();
         g = need > g ? need : g;
       }
     }
@@ -404,6 +412,30 @@ class longest_match {
   }
 
  public:
+  // The converter's entries, as line_converter (convert.h) says.
+  static std::size_t convert_line(std::string_view line, char* out) {
+    return convert(line, line.size(), out).written;
+  }
+
+  static convert_progress convert_settled(std::string_view front, char* out) {
+    // Deciding p looks at the characters that start within the longest
+    // key's bytes; the last of them reaches at most max_width - 1 bytes
+    // further, and one more byte tells a character cut by the end of
+    // `front` from a whole one.
+    constexpr std::size_t longest = t.longest > 0 ? t.longest : 1;
+    constexpr std::size_t margin = longest + chars::max_width - 1;
+    const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
+    return convert(front, stop, out);
+  }
+
+  static std::size_t convert_dos_lines(std::string_view lines, char* out) {
+    return convert<line_ends::crlf>(lines, lines.size(), out).written;
+  }
+
+  static std::size_t convert_unix_lines(std::string_view lines, char* out) {
+    return convert<line_ends::kept>(lines, lines.size(), out).written;
+  }
+
   // Where conversion stops: at `p`, past a key that reaches `stop`, or else
   // at the first character boundary at or after `stop`.  A character starts
   // at `p`.
@@ -425,35 +457,13 @@ class longest_match {
       // An odd run of lead bytes right before `stop`, after a boundary,
       // makes `stop` a second byte.
       std::size_t run = 0;
-      while (stop - run > p && is_lead_byte(static_cast<unsigned char>(line[stop - run - 1]))) {
+      while (stop - run > p && sjis_lead_byte(static_cast<unsigned char>(line[stop - run - 1]))) {
         ++run;
       }
       return stop + run % 2;
     }
   }
 };
-
-template <class Vocabulary>
-std::size_t convert_line(std::string_view line, char* out, Vocabulary) {
-  return longest_match<Vocabulary>::convert(line, line.size(), out).written;
-}
-
-template <line_ends Ends, class Vocabulary>
-std::size_t convert_lines(std::string_view text, char* out, Vocabulary) {
-  return longest_match<Vocabulary>::template convert<Ends>(text, text.size(), out).written;
-}
-
-template <class Vocabulary>
-convert_progress convert_settled(std::string_view front, char* out, Vocabulary) {
-  // Deciding p looks at the characters that start within the longest key's
-  // bytes; the last of them reaches at most max_width - 1 bytes further,
-  // and one more byte tells a character cut by the end of `front` from a
-  // whole one.
-  const std::size_t longest = Vocabulary::tables.longest > 0 ? Vocabulary::tables.longest : 1;
-  const std::size_t margin = longest + Vocabulary::chars::max_width - 1;
-  const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
-  return longest_match<Vocabulary>::convert(front, stop, out);
-}
 
 }  // namespace namari
 

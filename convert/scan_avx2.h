@@ -30,9 +30,15 @@ struct chunk_bits {
 
 #ifdef NAMARI_AVX2
 
+#ifndef NAMARI_NO_AVX2
 inline bool have_avx2() {
   return __builtin_cpu_supports("avx2");
 }
+#else
+inline bool have_avx2() {
+  return false;
+}  // a build to measure the SSE2 path with
+#endif
 
 template <class Vocabulary>
 NAMARI_AVX2_TARGET inline __m256i buckets(__m256i v, std::size_t k) {

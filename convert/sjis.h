@@ -14,7 +14,7 @@ namespace namari {
 
 // 0x80-0x9F and 0xE0-0xFF start a two-byte character.  0x80 and 0xFD-0xFF
 // count too; 0xA0-0xDF are one-byte (half-width) characters.
-constexpr bool is_lead_byte(unsigned char b) {
+constexpr bool sjis_lead_byte(unsigned char b) {
   return (b >= 0x80 && b <= 0x9F) || b >= 0xE0;
 }
 
@@ -26,9 +26,9 @@ using sjis_char = character<std::uint16_t>;
 // byte with a byte after it forms a two-byte character, whatever that byte
 // is (a NUL included); a lead byte that is the line's last byte stands alone,
 // one byte wide, and its missing second byte counts as 0 in the code.
-constexpr sjis_char char_code(std::string_view line, std::size_t pos) {
+constexpr sjis_char sjis_char_code(std::string_view line, std::size_t pos) {
   const auto b = static_cast<unsigned char>(line[pos]);
-  if (!is_lead_byte(b)) {
+  if (!sjis_lead_byte(b)) {
     return {b, 1};
   }
   const auto code = static_cast<std::uint16_t>(b << 8);
@@ -46,14 +46,14 @@ struct sjis_chars {
   // depends on the lead bytes before.
   static constexpr bool self_synchronizing = false;
   static constexpr sjis_char at(std::string_view line, std::size_t pos) {
-    return char_code(line, pos);
+    return sjis_char_code(line, pos);
   }
 };
 
 // True when the text is made of whole two-byte characters only.
-constexpr bool whole_two_byte(std::string_view s) {
+constexpr bool sjis_two_byte_only(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); i += 2) {
-    if (char_code(s, i).width != 2) {
+    if (sjis_char_code(s, i).width != 2) {
       return false;
     }
   }

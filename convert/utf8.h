@@ -78,7 +78,7 @@ struct utf8_chars {
 };
 
 // True when the text is made of valid characters only.
-constexpr bool valid_utf8(std::string_view s) {
+constexpr bool utf8_valid_only(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const utf8_char c = utf8_char_code(s, i);
     if (c.code >= INVALID_BYTE) {

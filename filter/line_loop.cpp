@@ -43,25 +43,7 @@ const char* last_lf(const char* s, std::size_t n) {
 
 std::size_t convert_lines(const line_converter& convert, const text_rules& rules,
                           std::string_view lines, char* out) {
-  const char* p = lines.data();
-  const char* const end = p + lines.size();
-  char* q = out;
-  while (p < end) {
-    const auto* lf =
-        static_cast<const char*>(std::memchr(p, LF, static_cast<std::size_t>(end - p)));
-    auto size = static_cast<std::size_t>(lf - p);
-    // In Unix text a CR right before the LF belongs to the line end, so a
-    // word cut off by it is at the end of its line.
-    const bool cr_lf = size > 0 && p[size - 1] == CR;
-    size -= cr_lf ? 1 : 0;
-    q += convert.convert_line({p, size}, q);
-    if (rules.dos || cr_lf) {
-      *q++ = CR;
-    }
-    *q++ = LF;
-    p = lf + 1;
-  }
-  return static_cast<std::size_t>(q - out);
+  return rules.dos ? convert.convert_dos_lines(lines, out) : convert.convert_unix_lines(lines, out);
 }
 
 std::size_t convert_last_line(const line_converter& convert, const text_rules& rules,

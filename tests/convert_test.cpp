@@ -19,23 +19,23 @@ using namespace std::string_view_literals;
 
 TEST(ConvertLine, WorkedExamples) {
   for (const example& e : examples) {
-    EXPECT_EQ(converted(e.in, vocabulary), e.out)
+    EXPECT_EQ(converted(e.in, sjis_lines), e.out)
         << "input of " << e.in.size() << " bytes: " << e.in;
   }
 }
 
 TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
-  static constexpr dialect_entry rows[] = {{"", ""}};
+  static constexpr vocabulary_entry rows[] = {{"", ""}};
   static_assert(well_formed<sjis_chars>(rows, 1));
   for (const example& e : examples) {
-    EXPECT_EQ(converted(e.in, compiled_vocabulary<sjis_chars, rows>{}), e.in);
+    EXPECT_EQ(converted(e.in, vocabulary_index<sjis_chars, rows>{}, 1), e.in);
   }
 }
 
 // Keys at the ends of the code range: the highest character, FF FF, shares
 // its code with the terminator and the filler after it.
 TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
-  static constexpr dialect_entry rows[] = {
+  static constexpr vocabulary_entry rows[] = {
       {"\x81\x40", "<lowest>"}, {"\xFF\xFC", "<FFFC>"}, {"\xFF\xFF", "<highest>"}, {"", ""}};
   static_assert(well_formed<sjis_chars>(rows, 8));
   const example cases[] = {
@@ -45,7 +45,7 @@ TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
       {"a\x81\x3F\x81\x40", "a\x81\x3F<lowest>"},
   };
   for (const example& e : cases) {
-    EXPECT_EQ(converted(e.in, compiled_vocabulary<sjis_chars, rows>{}, 8), e.out);
+    EXPECT_EQ(converted(e.in, vocabulary_index<sjis_chars, rows>{}, 8), e.out);
   }
 }
 
@@ -53,15 +53,14 @@ TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
 // keeps, beside the lone character as a key: every key is still found, on
 // random lines made of the keys' characters.
 TEST(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
-  static constexpr dialect_entry rows[] = {
-      {"\x82\xA0", "<a>"},
-      {"\x82\xA0\x82\xA0", "<aa>"},
-      {"\x82\xA0\x82\xA2", "<ai>"},
-      {"\x82\xA0\x82\xA4\x82\xA0", "<aua>"},
-      {"\x82\xA0\x82\xA6", "<ae>"},
-      {"\x82\xA0\x82\xA8", "<ao>"},
-      {"\x82\xA2\x82\xA4\x82\xA6\x82\xA8", "<iueo>"},
-      {"", ""}};
+  static constexpr vocabulary_entry rows[] = {{"\x82\xA0", "<a>"},
+                                              {"\x82\xA0\x82\xA0", "<aa>"},
+                                              {"\x82\xA0\x82\xA2", "<ai>"},
+                                              {"\x82\xA0\x82\xA4\x82\xA0", "<aua>"},
+                                              {"\x82\xA0\x82\xA6", "<ae>"},
+                                              {"\x82\xA0\x82\xA8", "<ao>"},
+                                              {"\x82\xA2\x82\xA4\x82\xA6\x82\xA8", "<iueo>"},
+                                              {"", ""}};
   static_assert(well_formed<sjis_chars>(rows, 4));
   const model::converter model(rows, model::sjis_characters);
   static constexpr std::string_view pieces[] = {"\x82\xA0", "\x82\xA2", "\x82\xA4", "\x82\xA6",
@@ -72,7 +71,7 @@ TEST(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
     for (std::size_t n = text.below(40); n > 0; --n) {
       line += text.pick(pieces);
     }
-    ASSERT_EQ(hex(converted(line, compiled_vocabulary<sjis_chars, rows>{}, 4)),
+    ASSERT_EQ(hex(converted(line, vocabulary_index<sjis_chars, rows>{}, 4)),
               hex(model.convert(line)))
         << hex(line);
   }
@@ -85,14 +84,14 @@ TEST(ConvertSettled, PiecesJoinToTheWholeLine) {
   for (const example& e : examples) {
     line += e.in;
   }
-  const std::string whole = converted(line, vocabulary);
+  const std::string whole = converted(line, sjis_lines);
   for (std::size_t cut = 0; cut <= line.size(); ++cut) {
     std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
     const convert_progress front =
-        convert_settled(std::string_view(line).substr(0, cut), out.data());
+        sjis_lines.convert_settled(std::string_view(line).substr(0, cut), out.data());
     ASSERT_LE(front.consumed, cut);
-    const std::size_t rest =
-        convert_line(std::string_view(line).substr(front.consumed), out.data() + front.written);
+    const std::size_t rest = sjis_lines.convert_line(std::string_view(line).substr(front.consumed),
+                                                     out.data() + front.written);
     out.resize(front.written + rest);
     EXPECT_EQ(out, whole) << "cut at " << cut;
   }
@@ -122,10 +121,10 @@ std::string lines_by_model(std::string_view text, line_ends ends,
   return out;
 }
 
-template <line_ends Ends, class Vocabulary>
+template <const line_converter& Converter, bool Dos>
 std::string lines_converted(std::string_view text) {
   std::string out(DIALECT_MAX_GROWTH * text.size(), '\0');
-  out.resize(convert_lines<Ends>(text, out.data(), Vocabulary{}));
+  out.resize((Dos ? Converter.convert_dos_lines : Converter.convert_unix_lines)(text, out.data()));
   return out;
 }
 
@@ -138,10 +137,10 @@ TEST(ConvertLines, AsEachLineAloneWithItsLineEnd) {
     std::string (*model_convert)(std::string_view);
   };
   const mode modes[] = {
-      {"Shift_JIS, CR LF", encoding::sjis, line_ends::crlf,
-       lines_converted<line_ends::crlf, sjis_vocabulary>, model::convert},
-      {"UTF-8, kept", encoding::utf8, line_ends::kept,
-       lines_converted<line_ends::kept, utf8_vocabulary>, model::convert_utf8},
+      {"Shift_JIS, DOS text", encoding::sjis, line_ends::crlf, lines_converted<sjis_lines, true>,
+       model::convert},
+      {"UTF-8, Unix text", encoding::utf8, line_ends::kept, lines_converted<utf8_lines, false>,
+       model::convert_utf8},
   };
   for (const mode& m : modes) {
     random_text text(99, m.chars);

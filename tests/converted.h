@@ -6,15 +6,16 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "convert/longest_match.h"
 
 namespace namari {
 
-// By a vocabulary, into room for `growth` times the line.
-template <class Vocabulary>
-std::string converted(std::string_view line, Vocabulary vocabulary,
-                      std::size_t growth = DIALECT_MAX_GROWTH) {
+// By the converter over a vocabulary of a test's own, into room for
+// `growth` times the line.
+template <class Index>
+std::string converted(std::string_view line, Index, std::size_t growth) {
   std::string out(growth * line.size(), '\0');
-  out.resize(convert_line(line, out.data(), vocabulary));
+  out.resize(longest_match<Index>::convert_line(line, out.data()));
   return out;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/dialect_table_utf8.h"
+#include "convert/utf8_vocabulary.h"
 
 namespace namari {
 namespace {
@@ -33,7 +33,7 @@ std::vector<std::string> manual_rows() {
 
 TEST(Manual, VocabularyIsTheTable) {
   std::vector<std::string> table;
-  for (const dialect_entry& row : dialect_table_utf8) {
+  for (const vocabulary_entry& row : utf8_vocabulary) {
     if (!row.key.empty()) {
       table.push_back(std::string(row.key) + " \u2192 " + std::string(row.replacement));
     }

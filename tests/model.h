@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/dialect.h"
-#include "convert/dialect_table.h"
-#include "convert/dialect_table_utf8.h"
+#include "convert/sjis_vocabulary.h"
+#include "convert/utf8_vocabulary.h"
+#include "convert/vocabulary.h"
 #include "filter/text_rules.h"
 
 namespace namari::model {
@@ -117,7 +117,7 @@ inline bool starts_with(const std::vector<character>& s, const std::vector<chara
 // copied and the line ends; failing that, one character is copied.
 class converter {
  public:
-  converter(std::span<const dialect_entry> table, splitter characters)
+  converter(std::span<const vocabulary_entry> table, splitter characters)
       : table_(table), characters_(characters) {
     for (std::size_t r = 0; r < table.size() && !table[r].key.empty(); ++r) {
       keys_.push_back(characters(table[r].key, 0, std::string_view::npos));
@@ -156,19 +156,19 @@ class converter {
   }
 
  private:
-  std::span<const dialect_entry> table_;
+  std::span<const vocabulary_entry> table_;
   splitter characters_;
   std::vector<std::vector<character>> keys_;
   std::size_t longest_ = 0;
 };
 
 inline std::string convert(std::string_view line) {
-  static const converter vocabulary(dialect_table, sjis_characters);
+  static const converter vocabulary(sjis_vocabulary, sjis_characters);
   return vocabulary.convert(line);
 }
 
 inline std::string convert_utf8(std::string_view line) {
-  static const converter vocabulary(dialect_table_utf8, utf8_characters);
+  static const converter vocabulary(utf8_vocabulary, utf8_characters);
   return vocabulary.convert(line);
 }
 

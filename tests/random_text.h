@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/dialect_table.h"
-#include "convert/dialect_table_utf8.h"
+#include "convert/sjis_vocabulary.h"
+#include "convert/utf8_vocabulary.h"
 #include "filter/text_rules.h"
 #include "tests/model.h"
 
@@ -33,7 +33,7 @@ class random_text {
 
   // A key of the vocabulary.
   std::string_view key() {
-    const auto& table = utf8_ ? dialect_table_utf8 : dialect_table;
+    const auto& table = utf8_ ? utf8_vocabulary : sjis_vocabulary;
     return table[below(std::size(table) - 1)].key;
   }
 

@@ -1,6 +1,6 @@
 #include "convert/sjis.h"
 
-#include "convert/dialect.h"
+#include "convert/vocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(CharCode, ByTheLeadByteRanges) {
       {"\x81\x40\x83\x4A", 2, 0x834A, 2},
   };
   for (const char_case& c : cases) {
-    const sjis_char got = char_code(c.line, c.pos);
+    const sjis_char got = sjis_char_code(c.line, c.pos);
     EXPECT_EQ(got.code, c.code) << "at " << c.pos << " of a " << c.line.size() << "-byte line";
     EXPECT_EQ(got.width, c.width) << "at " << c.pos << " of a " << c.line.size() << "-byte line";
   }

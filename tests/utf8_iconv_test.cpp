@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "convert/sjis_vocabulary.h"
+#include "convert/utf8_vocabulary.h"
 #include "tests/converted.h"
 #include "tests/examples.h"
 #include "tests/hex.h"
@@ -20,14 +22,14 @@ namespace {
 // The UTF-8 vocabulary holds exactly the rows of the Shift_JIS one.
 TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
   std::map<std::string, std::string> from_sjis;
-  for (const dialect_entry& row : dialect_table) {
+  for (const vocabulary_entry& row : sjis_vocabulary) {
     const auto key = sjis_to_utf8(row.key);
     const auto replacement = sjis_to_utf8(row.replacement);
     ASSERT_TRUE(key && replacement) << hex(row.key);
     from_sjis.emplace(*key, *replacement);
   }
   std::map<std::string, std::string> utf8;
-  for (const dialect_entry& row : dialect_table_utf8) {
+  for (const vocabulary_entry& row : utf8_vocabulary) {
     utf8.emplace(row.key, row.replacement);
   }
   EXPECT_EQ(utf8, from_sjis);
@@ -36,7 +38,7 @@ TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
 // What a user gets from iconv, namari and iconv back.
 std::string by_way_of_cp932(std::string_view line) {
   const std::optional<std::string> sjis = utf8_to_sjis(line);
-  return sjis_to_utf8(converted(*sjis, vocabulary)).value();
+  return sjis_to_utf8(converted(*sjis, sjis_lines)).value();
 }
 
 TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
@@ -45,7 +47,7 @@ TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
     const auto in = sjis_to_utf8(e.in);
     const auto out = sjis_to_utf8(e.out);
     if (in && out) {  // not the examples of lone lead bytes
-      EXPECT_EQ(converted(*in, vocabulary_utf8), *out) << *in;
+      EXPECT_EQ(converted(*in, utf8_lines), *out) << *in;
       ++checked;
     }
   }
@@ -69,7 +71,7 @@ TEST(ConvertUtf8, RandomTextAsThroughCp932) {
       }
       line += piece;
     }
-    ASSERT_EQ(hex(converted(line, vocabulary_utf8)), hex(by_way_of_cp932(line))) << line;
+    ASSERT_EQ(hex(converted(line, utf8_lines)), hex(by_way_of_cp932(line))) << line;
   }
 }
 

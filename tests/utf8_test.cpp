@@ -74,7 +74,7 @@ TEST(ConvertUtf8, OtherTextPassesThroughUnchanged) {
       {"\xEF\xBD\xB6", "\xEF\xBD\xB6"},  // half-width ｶ matches nothing
   };
   for (const auto& [in, out] : cases) {
-    EXPECT_EQ(converted(in, vocabulary_utf8), out) << in;
+    EXPECT_EQ(converted(in, utf8_lines), out) << in;
   }
 }
 

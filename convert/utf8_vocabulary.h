@@ -1,21 +1,21 @@
-// The dialect vocabulary in UTF-8: the rows of dialect_table.h, each key
+// The dialect vocabulary in UTF-8: the entries of sjis_vocabulary.h, each key
 // and replacement the same text in UTF-8, sorted by code point.  The
-// number after each key is its row in dialect_table.h; a test converts
-// every row there with iconv(3) and finds this table.
-#ifndef NAMARI_CONVERT_DIALECT_TABLE_UTF8_H
-#define NAMARI_CONVERT_DIALECT_TABLE_UTF8_H
+// number after each key is its entry in sjis_vocabulary.h; a test converts
+// every entry there with iconv(3) and finds this vocabulary.
+#ifndef NAMARI_CONVERT_UTF8_VOCABULARY_H
+#define NAMARI_CONVERT_UTF8_VOCABULARY_H
 
 #include <cstddef>
 #include <iterator>
 
-#include "convert/dialect.h"
-#include "convert/dialect_table.h"
+#include "convert/sjis_vocabulary.h"
+#include "convert/vocabulary.h"
 
 namespace namari {
 
 // clang-format off
-inline constexpr dialect_entry dialect_table_utf8[] = {
-    // key, then replacement                                                   row in dialect_table
+inline constexpr vocabulary_entry utf8_vocabulary[] = {
+    // key, then replacement                                                   entry in sjis_vocabulary
     {"\xE3\x81\x82\xE3\x81\xAA\xE3\x81\x9F",                                     //  1 あなた
      "\xE3\x81\x8A\xE3\x82\x81\xE3\x81\x95\xE3\x81\xBE"},                        //    → おめさま
     {"\xE3\x81\x82\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93",             //  2 ありません
@@ -194,15 +194,15 @@ inline constexpr dialect_entry dialect_table_utf8[] = {
      "\xE3\x81\x8A\xE3\x81\x84"},                                                //    → おい
     {"\xE7\xA7\x81\xE3\x81\xAF",                                                 // 83 私は
      "\xE3\x81\x8A\xE3\x81\x84\xE3\x81\xA0\xE3\x81\xB0"},                        //    → おいだば
-    {"", ""},                                                                  // the end of the table
+    {"", ""},                                                                  // the end of the vocabulary
 };
 // clang-format on
 
-static_assert(std::size(dialect_table_utf8) == std::size(dialect_table), "the same rows");
-static_assert(well_formed<utf8_chars>(dialect_table_utf8, DIALECT_MAX_GROWTH),
+static_assert(std::size(utf8_vocabulary) == std::size(sjis_vocabulary), "the same entries");
+static_assert(well_formed<utf8_chars>(utf8_vocabulary, DIALECT_MAX_GROWTH),
               "keys non-empty and strictly ascending by code point, no replacement over twice "
               "its key");
-static_assert(every_text(dialect_table_utf8, valid_utf8),
+static_assert(every_text(utf8_vocabulary, utf8_valid_only),
               "keys and replacements are valid UTF-8, so no key starts, ends or passes through an "
               "invalid byte");
 

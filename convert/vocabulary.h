@@ -1,9 +1,9 @@
-// The form of a dictionary for the converter: rows of a key and its
-// replacement, sorted by key, ending in a row with an empty key.  The
+// The form of a dictionary for the converter: entries of a key and its
+// replacement, sorted by key, ending in a entry with an empty key.  The
 // order is that of an encoding's character codes (sjis.h, utf8.h), given as
 // the parameter Chars.
-#ifndef NAMARI_CONVERT_DIALECT_H
-#define NAMARI_CONVERT_DIALECT_H
+#ifndef NAMARI_CONVERT_VOCABULARY_H
+#define NAMARI_CONVERT_VOCABULARY_H
 
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +20,13 @@ namespace namari {
 // Output buffers are sized by it.
 inline constexpr std::size_t DIALECT_MAX_GROWTH = 2;
 
-struct dialect_entry {
-  std::string_view key;          // text to find; empty only in the terminator row
+struct vocabulary_entry {
+  std::string_view key;          // text to find; empty only in the terminator entry
   std::string_view replacement;  // text written in its place
 };
 
 // Character-by-character comparison by code, a proper prefix first: the
-// order the rows of a table must be in.
+// order the entries of a vocabulary must be in.
 template <class Chars>
 constexpr bool key_less(std::string_view a, std::string_view b) {
   std::size_t i = 0;
@@ -41,33 +41,34 @@ constexpr bool key_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-// The checks every table must pass: sorted, unique, non-empty keys,
+// The checks every vocabulary must pass: sorted, unique, non-empty keys,
 // terminated, and no replacement longer than `max_growth` times its key.
 template <class Chars>
-constexpr bool well_formed(std::span<const dialect_entry> table, std::size_t max_growth) {
-  if (table.empty()) {
+constexpr bool well_formed(std::span<const vocabulary_entry> vocabulary, std::size_t max_growth) {
+  if (vocabulary.empty()) {
     return false;
   }
-  const dialect_entry& end = table.back();
+  const vocabulary_entry& end = vocabulary.back();
   if (!end.key.empty() || !end.replacement.empty()) {
     return false;
   }
-  for (std::size_t i = 0; i + 1 < table.size(); ++i) {
-    const dialect_entry& row = table[i];
-    if (row.key.empty() || row.replacement.size() > max_growth * row.key.size()) {
+  for (std::size_t i = 0; i + 1 < vocabulary.size(); ++i) {
+    const vocabulary_entry& entry = vocabulary[i];
+    if (entry.key.empty() || entry.replacement.size() > max_growth * entry.key.size()) {
       return false;
     }
-    if (i > 0 && !key_less<Chars>(table[i - 1].key, row.key)) {
+    if (i > 0 && !key_less<Chars>(vocabulary[i - 1].key, entry.key)) {
       return false;
     }
   }
   return true;
 }
 
-// True when every key and replacement of the table passes `check`.
-constexpr bool every_text(std::span<const dialect_entry> table, bool (*check)(std::string_view)) {
-  for (const dialect_entry& row : table) {
-    if (!check(row.key) || !check(row.replacement)) {
+// True when every key and replacement of the vocabulary passes `check`.
+constexpr bool every_text(std::span<const vocabulary_entry> vocabulary,
+                          bool (*check)(std::string_view)) {
+  for (const vocabulary_entry& entry : vocabulary) {
+    if (!check(entry.key) || !check(entry.replacement)) {
       return false;
     }
   }

@@ -1,19 +1,19 @@
 // The dialect vocabulary: standard-Japanese words, verb endings and
 // syllables, each with its northern form.  Keys and replacements are
-// Shift_JIS bytes; the comment on each row gives the same bytes as text.
-#ifndef NAMARI_CONVERT_DIALECT_TABLE_H
-#define NAMARI_CONVERT_DIALECT_TABLE_H
+// Shift_JIS bytes; the comment on each entry gives the same bytes as text.
+#ifndef NAMARI_CONVERT_SJIS_VOCABULARY_H
+#define NAMARI_CONVERT_SJIS_VOCABULARY_H
 
 #include <cstddef>
 #include <iterator>
 
-#include "convert/dialect.h"
+#include "convert/vocabulary.h"
 
 namespace namari {
 
 // clang-format off
-inline constexpr dialect_entry dialect_table[] = {
-    // key                                              replacement                                          row
+inline constexpr vocabulary_entry sjis_vocabulary[] = {
+    // key                                              replacement                                          entry
     {"\x82\xA0\x82\xC8\x82\xBD",                         "\x82\xA8\x82\xDF\x82\xB3\x82\xDC"},                 //  1 あなた → おめさま
     {"\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1",         "\x82\xCB\x82\xC1\x82\xB7\x81\x42"},                 //  2 ありません → ねっす。
     {"\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42", "\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42"},         //  3 ありません。 → ねえっす。
@@ -103,15 +103,15 @@ inline constexpr dialect_entry dialect_table[] = {
     {"\x8F\xC8\x97\xAA\x82\xB7\x82\xE9",                 "\x82\xCD\x82\xB5\x82\xE5\x82\xE9"},                 // 87 省略する → はしょる
     {"\x8F\xC8\x97\xAA\x82\xB7\x82\xEA",                 "\x82\xCD\x82\xB5\x82\xE5\x82\xEA"},                 // 88 省略すれ → はしょれ
     {"\x91\xE5\x95\xCF",                                 "\x82\xBD\x82\xA2\x83\x58\x82\xBD"},                 // 89 大変 → たいスた
-    {"",                                                 ""},                                                 // 90 the end of the table
+    {"",                                                 ""},                                                 // 90 the end of the vocabulary
 };
 // clang-format on
 
-static_assert(std::size(dialect_table) == 90, "89 rows and the terminator");
-static_assert(well_formed<sjis_chars>(dialect_table, DIALECT_MAX_GROWTH),
+static_assert(std::size(sjis_vocabulary) == 90, "89 entries and the terminator");
+static_assert(well_formed<sjis_chars>(sjis_vocabulary, DIALECT_MAX_GROWTH),
               "keys non-empty and strictly ascending, no replacement over twice its key");
 static_assert(
-    every_text(dialect_table, whole_two_byte),
+    every_text(sjis_vocabulary, sjis_two_byte_only),
     "keys and replacements are whole two-byte characters, so a one-byte character starts no key");
 
 }  // namespace namari
