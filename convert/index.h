@@ -145,6 +145,7 @@ consteval hash_choice choose_hash(std::span<const vocabulary_entry> entries) {
     }
   }
   no_perfect_hash_found_for_the_first_characters();
+  return {0, 0};
 }
 
 constexpr std::size_t pool_size(std::span<const vocabulary_entry> entries) {
