@@ -1,13 +1,16 @@
 // The longest-match converter over a compiled vocabulary (index.h), in
 // Shift_JIS or UTF-8 by the vocabulary's character rules.
 //
-// The line is read 64 bytes at a time.  A vector test marks the positions
-// whose first two bytes may begin a key (index.h's pair ranges); in
-// Shift_JIS a mark counts only where a character starts, which the lead
-// bytes before it decide.  Each mark is looked up: the perfect hash of its
-// first character gives the keys that start with it, longest first, and the
-// first whose bytes follow wins.  Everything between replaced keys is copied
-// as it stands, sixteen bytes at a time.
+// The text is read 64 bytes at a time.  A vector test marks the positions
+// whose first bytes may begin a key (index.h's pair ranges with SSE2, its
+// byte-shuffle buckets with AVX2); in Shift_JIS a mark counts only where a
+// character starts, which the lead bytes before it decide.  Each mark is
+// looked up: the perfect hash of its first character gives its slot, whose
+// second characters say at once whether a longer key may follow; if one
+// may, the keys that start with it are tried, longest first, and the first
+// whose bytes follow wins.  Everything between replaced keys is copied as
+// it stands, sixteen bytes at a time.  One call may convert many lines: an
+// LF then ends a line, so a key stops there and a key cut by it is copied.
 //
 // Byte comparison is character comparison here: every key is whole
 // characters, so bytes equal to a key's bytes, from a position where a
