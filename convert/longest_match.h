@@ -363,6 +363,13 @@ class longest_match {
     return convert_with<Ends, false>(line, stop, out);
   }
 
+  // The same with SSE2 alone, whatever the processor has: the path of
+  // processors without AVX2, for the tests to reach on any machine.
+  template <line_ends Ends = line_ends::none>
+  static convert_progress convert_sse2(std::string_view line, std::size_t stop, char* out) {
+    return convert_with<Ends, false>(line, stop, out);
+  }
+
  private:
   // The same with AVX2: everything it calls is compiled into it, so that
   // the scan's tables stay in registers from chunk to chunk.

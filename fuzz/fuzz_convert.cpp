@@ -1,6 +1,6 @@
 // Any bytes as a line, in both encodings: the converter must agree with the
 // plain model, whole and when the line comes in two pieces as a long line
-// does.
+// does, and so must its SSE2 path, which processors without AVX2 take.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,17 +8,30 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "convert/longest_match.h"
+#include "convert/sjis_vocabulary.h"
+#include "convert/utf8_vocabulary.h"
 #include "tests/converted.h"
 #include "tests/model.h"
 
 namespace {
 
-void check(const namari::line_converter& convert, std::string (*model)(std::string_view),
-           std::string_view line, std::size_t cut) {
+template <class Index>
+std::string by_sse2(std::string_view line) {
+  std::string out(namari::DIALECT_MAX_GROWTH * line.size(), '\0');
+  out.resize(namari::longest_match<Index>::convert_sse2(line, line.size(), out.data()).written);
+  return out;
+}
+
+using sjis_index = namari::vocabulary_index<namari::sjis_chars, namari::sjis_vocabulary>;
+using utf8_index = namari::vocabulary_index<namari::utf8_chars, namari::utf8_vocabulary>;
+
+void check(const namari::line_converter& convert, std::string (*sse2)(std::string_view),
+           std::string (*model)(std::string_view), std::string_view line, std::size_t cut) {
   using namespace namari;
   const std::string expected = model(line);
 
-  if (converted(line, convert) != expected) {
+  if (converted(line, convert) != expected || sse2(line) != expected) {
     std::abort();
   }
 
@@ -41,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   // The first byte picks where the line is cut.
   const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
-  check(namari::sjis_lines, namari::model::convert, line, cut);
-  check(namari::utf8_lines, namari::model::convert_utf8, line, cut);
+  check(namari::sjis_lines, by_sse2<sjis_index>, namari::model::convert, line, cut);
+  check(namari::utf8_lines, by_sse2<utf8_index>, namari::model::convert_utf8, line, cut);
   return 0;
 }

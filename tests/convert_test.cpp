@@ -152,5 +152,46 @@ TEST(ConvertLines, AsEachLineAloneWithItsLineEnd) {
   }
 }
 
+// The SSE2 path, which processors without AVX2 take, gives the same bytes
+// as the model whatever this machine has: lines, and texts of many lines.
+template <class Index, line_ends Ends>
+std::string by_sse2(std::string_view text) {
+  std::string out(DIALECT_MAX_GROWTH * text.size(), '\0');
+  out.resize(
+      longest_match<Index>::template convert_sse2<Ends>(text, text.size(), out.data()).written);
+  return out;
+}
+
+TEST(ConvertLine, Sse2PathAgreesWithTheModel) {
+  using sjis_index = vocabulary_index<sjis_chars, sjis_vocabulary>;
+  using utf8_index = vocabulary_index<utf8_chars, utf8_vocabulary>;
+  struct path {
+    const char* name;
+    encoding chars;
+    std::string (*line)(std::string_view);
+    std::string (*lines)(std::string_view);
+    line_ends ends;
+    std::string (*model_convert)(std::string_view);
+  };
+  const path paths[] = {
+      {"Shift_JIS", encoding::sjis, by_sse2<sjis_index, line_ends::none>,
+       by_sse2<sjis_index, line_ends::crlf>, line_ends::crlf, model::convert},
+      {"UTF-8", encoding::utf8, by_sse2<utf8_index, line_ends::none>,
+       by_sse2<utf8_index, line_ends::kept>, line_ends::kept, model::convert_utf8},
+  };
+  for (const path& p : paths) {
+    random_text text(17, p.chars);
+    for (int i = 0; i < 20000; ++i) {
+      const std::string line = text.line(text.below(40));
+      ASSERT_EQ(hex(p.line(line)), hex(p.model_convert(line))) << p.name << " " << hex(line);
+    }
+    for (int i = 0; i < 1000; ++i) {
+      const std::string input = text.stream(1 + text.below(12), i % 10 == 0 ? 200 : 12);
+      ASSERT_EQ(hex(p.lines(input)), hex(lines_by_model(input, p.ends, p.model_convert)))
+          << p.name << ": " << hex(input);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace namari
