@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/dialect_table_utf8.h"
+#include "convert/utf8_vocabulary.h"
 #include "convert/utf8.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // Each row as "key<TAB>replacement<LF>"; no key or replacement holds either.
 constexpr std::size_t vocabulary_text_size() {
   std::size_t size = 0;
-  for (const namari::dialect_entry& row : namari::dialect_table_utf8) {
+  for (const namari::vocabulary_entry& row : namari::utf8_vocabulary) {
     if (!row.key.empty()) {
       size += row.key.size() + 1 + row.replacement.size() + 1;
     }
@@ -28,7 +28,7 @@ constexpr std::size_t vocabulary_text_size() {
 constexpr auto vocabulary_text = [] {
   std::array<char, vocabulary_text_size()> text{};
   std::size_t at = 0;
-  for (const namari::dialect_entry& row : namari::dialect_table_utf8) {
+  for (const namari::vocabulary_entry& row : namari::utf8_vocabulary) {
     if (row.key.empty()) {
       continue;
     }

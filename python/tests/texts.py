@@ -14,13 +14,15 @@ SOURCE = Path(__file__).resolve().parents[2]
 
 
 def table_keys(header: str) -> list[bytes]:
-    """The keys of a vocabulary table, as the header spells them."""
+    """The keys of a vocabulary, as the header spells them: in hex escapes
+    (Shift_JIS) or as UTF-8 text."""
     text = (SOURCE / "convert" / header).read_text(encoding="utf-8")
-    keys = re.findall(r'^\s*\{"((?:\\x[0-9A-Fa-f]{2})+)"', text, re.MULTILINE)
-    return [bytes.fromhex(k.replace("\\x", "")) for k in keys]
+    keys = re.findall(r'^\s*\{"([^"]+)"', text, re.MULTILINE)
+    return [bytes.fromhex(k.replace("\\x", "")) if k.startswith("\\x") else k.encode()
+            for k in keys]
 
 
-KEYS = {"utf-8": table_keys("dialect_table_utf8.h"), "shift_jis": table_keys("dialect_table.h")}
+KEYS = {"utf-8": table_keys("utf8_vocabulary.h"), "shift_jis": table_keys("sjis_vocabulary.h")}
 STRAY = {
     "utf-8": [b"\x80", b"\xbf", b"\xc0\xaf", b"\xc1", b"\xe0\x80\xaf", b"\xed\xa0\x80", b"\xf5",
               b"\xff", b"\xf0\x80\x80\x80", b"\xf4\x90\x80\x80", b"\xe3\x81", b"\xe3",
