@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/utf8_vocabulary.h"
 #include "convert/utf8.h"
+#include "convert/utf8_vocabulary.h"
 
 namespace {
 
