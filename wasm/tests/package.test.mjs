@@ -30,9 +30,9 @@ before(() => {
 });
 after(() => rmSync(work, { recursive: true, force: true }));
 
-test('holds the loader, its types, the module and nothing else', () => {
+test('holds the loader, its types, the module, the license and nothing else', () => {
   const files = packed.files.map((file) => file.path).sort();
-  assert.deepEqual(files, ['namari.d.ts', 'namari.mjs', 'namari.wasm', 'package.json']);
+  assert.deepEqual(files, ['LICENSE', 'namari.d.ts', 'namari.mjs', 'namari.wasm', 'package.json']);
 });
 
 test("carries the project's version", () => {
