@@ -405,7 +405,10 @@ class longest_match {
     const std::size_t left = n - base;
     copy_exact(in + base, text, left);
     // Zeros after the line: no key holds a NUL, so none is found there.
+    // Unrolled, so that the compiler makes no call or string instruction of
+    // these few stores.
     const bytes16 zeros = bytes16::load(ZEROS);
+#pragma GCC unroll 8
     for (std::size_t i = 0; i < CHUNK + 32; i += 16) {
       zeros.store(text + left + i);
     }
