@@ -40,13 +40,31 @@ inline bool have_avx2() {
 }  // a build to measure the SSE2 path with
 #endif
 
+// The nibble tables of index.h twice over, one copy for each 16-byte lane
+// of a shuffle: read as they are, with no broadcast at each call.
+struct wide_nibble_tables {
+  alignas(32) std::uint8_t high[NIBBLE_BYTES][32];
+  alignas(32) std::uint8_t low[NIBBLE_BYTES][32];
+};
+
+template <class Vocabulary>
+inline constexpr wide_nibble_tables wide_nibbles = [] {
+  constexpr const nibble_tables& nibbles = Vocabulary::tables.nibbles;
+  wide_nibble_tables w{};
+  for (std::size_t k = 0; k < NIBBLE_BYTES; ++k) {
+    for (std::size_t i = 0; i < 32; ++i) {
+      w.high[k][i] = nibbles.high[k][i % 16];
+      w.low[k][i] = nibbles.low[k][i % 16];
+    }
+  }
+  return w;
+}();
+
 template <class Vocabulary>
 NAMARI_AVX2_TARGET inline __m256i buckets(__m256i v, std::size_t k) {
-  constexpr const nibble_tables& nibbles = Vocabulary::tables.nibbles;
-  const __m256i high_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.high[k])));
-  const __m256i low_table = _mm256_broadcastsi128_si256(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.low[k])));
+  constexpr const wide_nibble_tables& nibbles = wide_nibbles<Vocabulary>;
+  const __m256i high_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.high[k]));
+  const __m256i low_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.low[k]));
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
   const __m256i low = _mm256_and_si256(v, nibble);
