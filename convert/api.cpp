@@ -26,7 +26,7 @@ std::size_t filter_dos_text(std::string_view text, char* out) {
     return convert_text(sjis_lines, dos_text, text, out);
   }
   line_buffers<LINE_BUFFER_SIZE> buffers;
-  line_loop loop(sjis_lines, dos_text, buffers);
+  line_loop loop(encoding::sjis, buffers);
   char* q = out;
   while (!text.empty() && !loop.ended()) {
     const std::span<char> space = loop.space();

@@ -23,14 +23,20 @@ struct line_buffers {
   char converted[DIALECT_MAX_GROWTH * N + 2];
 };
 
+// The converter of the program's encoding.
+inline const line_converter& converter_of(encoding program) {
+  return program == encoding::sjis ? sjis_lines : utf8_lines;
+}
+
 class line_loop {
  public:
-  // Uses as much of `buffers` as the rules' line size asks, at most all.
+  // The program's converter and text rules, over as much of `buffers` as
+  // the rules' line size asks, at most all.
   template <std::size_t N>
-  line_loop(const line_converter& convert, const text_rules& rules, line_buffers<N>& buffers)
-      : convert_(convert),
-        rules_(rules),
-        line_(buffers.line, std::min(N, rules.line_size)),
+  line_loop(encoding program, line_buffers<N>& buffers)
+      : convert_(converter_of(program)),
+        rules_(text_rules_of(program)),
+        line_(buffers.line, std::min(N, rules_.line_size)),
         converted_(buffers.converted) {}
 
   // Where the next bytes of input go: never empty, at most a read's size.

@@ -25,15 +25,11 @@ const char* name_of(encoding program) {
   return program == encoding::sjis ? "namari" : "namari-utf8";
 }
 
-const line_converter& converter_of(encoding program) {
-  return program == encoding::sjis ? sjis_lines : utf8_lines;
-}
-
 enum class outcome { done, read_failed, write_failed };
 
 // Converts one input to its end, as if it alone were standard input.
 outcome convert_input(encoding program, byte_source& in, line_output& out) {
-  line_loop loop(converter_of(program), text_rules_of(program), lines);
+  line_loop loop(program, lines);
   std::ptrdiff_t got = 0;
   while (!loop.ended()) {
     const std::span<char> space = loop.space();

@@ -31,13 +31,17 @@ const interface_case interfaces[] = {
     {"namari_convert_utf8", encoding::utf8, namari_convert_utf8, utf8_lines},
 };
 
-// Into a buffer of exactly the documented size, so that the sanitizers
-// see a byte written past it.
-std::string through_c(c_function convert, std::string_view line) {
-  std::vector<char> out(NAMARI_MAX_GROWTH * line.size());
-  const size_t n = convert(line.data(), line.size(), out.data());
+// Into a buffer of exactly `room` bytes, the documented size, so that the
+// sanitizers see a byte written past it.
+std::string into_exact_room(c_function convert, std::string_view in, std::size_t room) {
+  std::vector<char> out(room);
+  const size_t n = convert(in.data(), in.size(), out.data());
   EXPECT_LE(n, out.size());
   return {out.data(), n};
+}
+
+std::string through_c(c_function convert, std::string_view line) {
+  return into_exact_room(convert, line, NAMARI_MAX_GROWTH * line.size());
 }
 
 TEST(Api, CFunctionsAgreeWithTheConverterOnRandomLines) {
@@ -69,12 +73,8 @@ const whole_text_case whole_texts[] = {
     {"namari_filter_utf8", encoding::utf8, namari_filter_utf8},
 };
 
-// Into a buffer of exactly NAMARI_FILTER_BOUND(size).
 std::string filtered(c_function filter, std::string_view text) {
-  std::vector<char> out(NAMARI_FILTER_BOUND(text.size()));
-  const size_t n = filter(text.data(), text.size(), out.data());
-  EXPECT_LE(n, out.size());
-  return {out.data(), n};
+  return into_exact_room(filter, text, NAMARI_FILTER_BOUND(text.size()));
 }
 
 // The whole-text functions write what the programs write: every text rule

@@ -23,8 +23,7 @@ struct fed {
 inline fed feed(encoding program, std::string_view input, const std::vector<std::size_t>& blocks) {
   // Too big for a thread's stack under the sanitizers; one for all calls.
   static const auto buffers = std::make_unique<line_buffers<UNIX_LINE_BUFFER_SIZE>>();
-  line_loop loop(program == encoding::sjis ? sjis_lines : utf8_lines, text_rules_of(program),
-                 *buffers);
+  line_loop loop(program, *buffers);
   fed r{"", 0};
   while (!input.empty() && !loop.ended()) {
     const std::span<char> space = loop.space();
