@@ -115,7 +115,9 @@ std::string message(std::string text) {
 TEST(Process, CommandLine) {
   const std::string a = temp_path("a");
   const std::string b = temp_path("b");
-  const std::string dash_x = "-x";  // in the current folder, where `--` must name it
+  // In the current folder, where `--` must name it; of this process alone,
+  // as both programs' tests may run at once.
+  const std::string dash_x = "-x-" + std::to_string(getpid());
   const std::string missing = temp_path("missing");
   write_file(
       a, text("\x82\xC5\x82\xB7\n\x82\xC5\x82\xB7\x1a\x82\xC5\x82\xB7"));  // です LF です SUB です
