@@ -20,6 +20,7 @@ struct bytes16 {
   __m128i v;
 
   static bytes16 load(const void* p) { return {_mm_loadu_si128(static_cast<const __m128i*>(p))}; }
+  static bytes16 zeros() { return {_mm_setzero_si128()}; }
   void store(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
   // One bit for each byte, the first byte in bit 0: set where the byte's
@@ -59,6 +60,7 @@ struct bytes16 {
     std::memcpy(r.b, p, 16);
     return r;
   }
+  static bytes16 zeros() { return {}; }
   void store(void* p) const { std::memcpy(p, b, 16); }
 
   std::uint32_t bits() const {

@@ -9,8 +9,9 @@
 // second characters say at once whether a longer key may follow; if one
 // may, the keys that start with it are tried, longest first, and the first
 // whose bytes follow wins.  Everything between replaced keys is copied as
-// it stands, sixteen bytes at a time.  One call may convert many lines: an
-// LF then ends a line, so a key stops there and a key cut by it is copied.
+// it stands, sixteen bytes at a time (32 with AVX2).  One call may convert
+// many lines: an LF then ends a line, so a key stops there and a key cut by
+// it is copied; where an LF is written as CR LF, the LFs are marks too.
 //
 // Byte comparison is character comparison here: every key is whole
 // characters, so bytes equal to a key's bytes, from a position where a
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "convert/bytes16.h"
 #include "convert/convert.h"
@@ -51,14 +53,24 @@ class longest_match {
   static constexpr std::size_t CHUNK = 64;
   // The reads and writes a chunk makes in place reach this far past its
   // start: the chunk, a lookup's sixteen bytes after a first character and
-  // a replacement's 32 written.
+  // a copy's or a replacement's 32 written.
   static constexpr std::size_t REACH = CHUNK + 32;
   static_assert(width + MAX_KEY_TAIL < 32 && MAX_REPLACEMENT <= 32);
-  static constexpr char ZEROS[16] = {};
-  // The bytes of a character of the keys, in a four-byte load.
+  // A mark's first two characters come in one eight-byte load.
+  static_assert(width <= 4);
+  // The bytes of a character of the keys.
   static constexpr std::uint32_t CODE_MASK =
       width >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * width)) - 1;
-  static constexpr char CRLF[16] = {'\r', '\n'};
+  // Whether some first character has more second characters than its slot
+  // holds, so that its keys are all looked at: never, in this vocabulary.
+  static constexpr bool any_look = [] {
+    for (const first_char_slot& slot : t.slots) {
+      if (slot.on_miss == on_second_miss::look) {
+        return true;
+      }
+    }
+    return false;
+  }();
 
   // Where the conversion stands: bytes before `p` are converted into the
   // first `q` output bytes, and no key is looked for before `next`.  In
@@ -71,13 +83,24 @@ class longest_match {
     std::uint64_t trail = 0;
   };
 
-  // Copies n bytes, sixteen at a time: up to 15 bytes more are read and
-  // written, which the callers leave room for.
+  // The unit of copies: sixteen bytes, or 32 on the AVX2 path.
+#ifdef NAMARI_AVX2
+  template <bool Avx2>
+  using block = std::conditional_t<Avx2, bytes32, bytes16>;
+#else
+  template <bool Avx2>
+  using block = bytes16;
+#endif
+
+  // Copies n bytes a block at a time: up to a block less one byte more is
+  // read and written, which the callers leave room for.
+  template <bool Avx2>
   static void copy(const char* from, char* to, std::size_t n) {
+    using unit = block<Avx2>;
     std::size_t i = 0;
     do {
-      bytes16::load(from + i).store(to + i);
-      i += 16;
+      unit::load(from + i).store(to + i);
+      i += sizeof(unit);
     } while (i < n);
   }
 
@@ -108,9 +131,9 @@ class longest_match {
     std::memcpy(to, bytes, N);
   }
 
-  static std::uint32_t load32(const char* at) {
-    std::uint32_t x;
-    std::memcpy(&x, at, 4);
+  static std::uint64_t load64(const char* at) {
+    std::uint64_t x;
+    std::memcpy(&x, at, 8);
     return x;
   }
 
@@ -153,27 +176,21 @@ class longest_match {
     return c;
   }
 
-  // Shift_JIS: the positions of second bytes among 64, from the lead bytes
-  // and whether the first position is a second byte (`trail`, updated for
-  // the next 64).  A run of lead bytes starts where a character starts,
-  // since the byte before it ends one; in the run, characters start at
-  // every other byte, and the byte after the run is a second byte when the
-  // run is odd.  Adding a run's first bit clears the run and sets the bit
-  // after it, which tells the runs that start on even positions from the
-  // others.
-  static std::uint64_t second_bytes(std::uint64_t leads, std::uint64_t& trail) {
+  // Shift_JIS: the lead bytes among 64 that start a character, from the
+  // lead bytes and whether the first position is a second byte (`trail`,
+  // updated for the next 64).  A run of lead bytes starts where a character
+  // starts, since the byte before it ends one; in the run, characters start
+  // at every other byte.  Adding a run's first bit carries through the run
+  // when the run starts on an even position and clears it, so what is left
+  // of the runs is those that start on odd positions.
+  static std::uint64_t character_starts(std::uint64_t leads, std::uint64_t& trail) {
     constexpr std::uint64_t EVEN = 0x5555555555555555u;
     const std::uint64_t runs = leads & ~trail;
     const std::uint64_t starts = runs & ~(runs << 1);
-    const std::uint64_t even_sum = runs + (starts & EVEN);
-    const std::uint64_t odd_sum = runs + (starts & ~EVEN);
-    const std::uint64_t odd_runs = even_sum & runs;
-    const std::uint64_t even_runs = runs & ~odd_runs;
-    const std::uint64_t inside = (even_runs & ~EVEN) | (odd_runs & EVEN);
-    const std::uint64_t after = (even_sum & ~runs & ~EVEN) | (odd_sum & ~runs & EVEN);
-    const std::uint64_t seconds = inside | after | trail;
-    trail = odd_runs >> 63;
-    return seconds;
+    const std::uint64_t odd_runs = (runs + (starts & EVEN)) & runs;
+    const std::uint64_t firsts = ((runs & ~odd_runs) & EVEN) | (odd_runs & ~EVEN);
+    trail = firsts >> 63;
+    return firsts;
   }
 
   // What a key lookup at a mark found: `size` input bytes replaced by
@@ -190,10 +207,26 @@ class longest_match {
     return t.slots[(code * Index::hash.multiplier) >> (32 - Index::hash.bits)];
   }
 
-  // Whether the character after the first is the second of a longer key.
-  static bool follows_second(const first_char_slot& slot, const char* at) {
-    const std::uint32_t next = load32(at + width) & CODE_MASK;
-    return bytes16::load(slot.seconds).equal32(next).bits() != 0;
+  // The lookup at a mark `at`, where a character starts and `word` holds
+  // the text's next eight bytes, with at most `rest` bytes left in the
+  // line.  When the next character is none of the slot's second characters,
+  // no longer key can match, and the first character alone decides.
+  template <line_ends Ends>
+  static found look_up(const char* at, std::uint64_t word, std::size_t rest) {
+    const auto code = static_cast<std::uint32_t>(word & CODE_MASK);
+    const first_char_slot& slot = slot_of(code);
+    if (slot.code != code) {
+      return {0, nullptr, 0};
+    }
+    const auto second = static_cast<std::uint32_t>((word >> (8 * width)) & CODE_MASK);
+    if (bytes16::load(slot.seconds).equal32(second).bits() == 0 &&
+        !(any_look && slot.on_miss == on_second_miss::look)) {
+      if (!slot.single) {
+        return {0, nullptr, 0};
+      }
+      return {width, t.pool + slot.single_replacement, slot.single_size};
+    }
+    return lookup_longer<Ends>(slot, at, rest);
   }
 
   // The lookup among all the keys of the slot at `at`, where a character
@@ -247,47 +280,34 @@ class longest_match {
     return offset >= CHUNK ? 0 : ~std::uint64_t{0} << offset;
   }
 
-  // Copies the text from c.p to `to` (in the chunk at `base`) as it stands,
-  // but for the LFs among `lfs`, written as CR LF.
-  template <bool Lfs>
-  static void copy_to(const char* in, std::size_t base, std::size_t to, char* out, cursor& c,
-                      std::uint64_t& lfs) {
-    if constexpr (Lfs) {
-      for (std::uint64_t before = lfs & ~from(to - base); before != 0; before &= before - 1) {
-        const std::size_t lf = base + static_cast<std::size_t>(__builtin_ctzll(before));
-        copy(in + c.p, out + c.q, lf - c.p);
-        c.q += lf - c.p;
-        bytes16::load(CRLF).store(out + c.q);
-        c.q += 2;
-        c.p = lf + 1;
-      }
-      lfs &= from(to - base);
-    }
-    copy(in + c.p, out + c.q, to - c.p);
+  // Writes the text from c.p to `to` as it stands.
+  template <bool Avx2>
+  static void copy_to(const char* in, std::size_t to, char* out, cursor& c) {
+    copy<Avx2>(in + c.p, out + c.q, to - c.p);
     c.q += to - c.p;
     c.p = to;
   }
 
   // Converts the marks of the chunk at `base` that lie before `stop`; the
-  // text ends at `end`.  With CR LF line ends, everything before the
-  // chunk's end (or `stop`) is written out, so that no copy passes an LF
-  // of an earlier chunk.
+  // text ends at `end`.
   template <line_ends Ends, bool Avx2>
   __attribute__((always_inline)) static cursor convert_chunk(const char* in, std::size_t base,
                                                              std::size_t end, std::size_t stop,
                                                              char* out, cursor c) {
-    constexpr bool lfs = Ends == line_ends::crlf;
+    constexpr bool crlf = Ends == line_ends::crlf;
     chunk_bits bits;
     if constexpr (Avx2) {
-      bits = scan_avx2<Index, !chars::self_synchronizing, lfs>(in + base);
+      bits = scan_avx2<Index, !chars::self_synchronizing, crlf>(in + base);
     } else {
-      bits = scan<lfs>(in + base);
+      bits = scan<crlf>(in + base);
     }
     std::uint64_t marks = bits.marks;
     if constexpr (!chars::self_synchronizing) {
-      marks &= ~second_bytes(bits.leads, c.trail);
+      marks &= character_starts(bits.leads, c.trail);
     }
-    std::uint64_t lfs_left = bits.lfs;
+    if constexpr (crlf) {
+      marks |= bits.lfs;  // each written as CR LF
+    }
     if (stop - base < CHUNK) {
       marks &= ~from(stop - base);
     }
@@ -295,42 +315,35 @@ class longest_match {
       marks &= from(c.next - base);
     }
     while (marks != 0) {
-      const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(marks));
+      const auto at = static_cast<unsigned>(__builtin_ctzll(marks));
       const std::size_t m = base + at;
       marks &= marks - 1;
-      const std::uint32_t code = load32(in + m) & CODE_MASK;
-      const first_char_slot& slot = slot_of(code);
-      if (slot.code != code) {
+      const std::uint64_t word = load64(in + m);
+      if constexpr (crlf) {
+        if (static_cast<char>(word) == '\n') {
+          copy_to<Avx2>(in, m, out, c);
+          std::memcpy(out + c.q, "\r\n", 2);
+          c.q += 2;
+          c.p = m + 1;
+          continue;
+        }
+      }
+      const found f = look_up<Ends>(in + m, word, end - m);
+      if (f.size == 0) {
         continue;
       }
-      found f;
-      if (!follows_second(slot, in + m) && slot.on_miss != on_second_miss::look) {
-        if (slot.on_miss == on_second_miss::none) {
-          continue;
-        }
-        f = {width, t.pool + slot.single_replacement, slot.single_size};
-      } else {
-        f = lookup_longer<Ends>(slot, in + m, end - m);
-        if (f.size == 0) {
-          continue;
-        }
-      }
       c.next = m + f.size;
-      marks &= from(c.next - base);
+      // No key is looked for inside this one.
+      marks &= ~(((std::uint64_t{1} << f.size) - 1) << at);
       if (f.replacement != nullptr) {
-        copy_to<lfs>(in, base, m, out, c, lfs_left);
-        bytes16::load(f.replacement).store(out + c.q);
-        if constexpr (t.longest_replacement > 16) {
-          bytes16::load(f.replacement + 16).store(out + c.q + 16);
+        copy_to<Avx2>(in, m, out, c);
+        using unit = block<Avx2>;
+        unit::load(f.replacement).store(out + c.q);
+        if constexpr (t.longest_replacement > sizeof(unit)) {
+          unit::load(f.replacement + sizeof(unit)).store(out + c.q + sizeof(unit));
         }
         c.q += f.replacement_size;
         c.p = c.next;
-      }
-    }
-    if constexpr (lfs) {
-      const std::size_t chunk_end = base + CHUNK < stop ? base + CHUNK : stop;
-      if (c.p < chunk_end) {
-        copy_to<lfs>(in, base, chunk_end, out, c, lfs_left);
       }
     }
     return c;
@@ -396,21 +409,19 @@ class longest_match {
     // The rest of the line, fewer than REACH bytes, in a zero-padded copy;
     // the bytes before it are written out first.
     if (c.p < base) {
-      copy(in + c.p, out + c.q, base - c.p);
-      c.q += base - c.p;
-      c.p = base;
+      copy_to<Avx2>(in, base, out, c);
     }
-    alignas(16) char text[REACH + CHUNK + 32];
-    alignas(16) char converted[growth * REACH + 64];
+    using unit = block<Avx2>;
+    alignas(32) char text[REACH + CHUNK + 32];
+    alignas(32) char converted[growth * REACH + 64];
     const std::size_t left = n - base;
     copy_exact(in + base, text, left);
     // Zeros after the line: no key holds a NUL, so none is found there.
     // Unrolled, so that the compiler makes no call or string instruction of
     // these few stores.
-    const bytes16 zeros = bytes16::load(ZEROS);
 #pragma GCC unroll 8
-    for (std::size_t i = 0; i < CHUNK + 32; i += 16) {
-      zeros.store(text + left + i);
+    for (std::size_t i = 0; i < REACH; i += sizeof(unit)) {
+      unit::zeros().store(text + left + i);
     }
     const std::size_t next = c.next > base ? c.next - base : 0;
     cursor local{c.p - base, 0, next, c.trail};
@@ -418,8 +429,7 @@ class longest_match {
       local = convert_chunk<Ends, Avx2>(text, b, left, stop - base, converted, local);
     }
     const std::size_t to = finish_at(line, stop, local.next > next ? base + local.next : c.next);
-    copy(text + local.p, converted + local.q, to - base - local.p);
-    local.q += to - base - local.p;
+    copy_to<Avx2>(text, to - base, converted, local);
     copy_exact(converted, out + c.q, local.q);
     return {to, c.q + local.q};
   }

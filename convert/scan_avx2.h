@@ -13,15 +13,17 @@
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define NAMARI_AVX2 1
-#define NAMARI_AVX2_TARGET __attribute__((target("avx2")))
+// Every processor with AVX2 has BMI1 and BMI2 too, whose bit instructions
+// the handling of marks uses.
+#define NAMARI_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2")))
 #else
 #define NAMARI_AVX2_TARGET
 #endif
 
 namespace namari {
 
-// What the scan of 64 bytes finds: the positions that may begin a key and,
-// for Shift_JIS, those that hold a lead byte.
+// What the scan of 64 bytes finds: the positions that may begin a key,
+// for Shift_JIS those that hold a lead byte, and (when asked) the LFs.
 struct chunk_bits {
   std::uint64_t marks;
   std::uint64_t leads;
@@ -32,7 +34,8 @@ struct chunk_bits {
 
 #ifndef NAMARI_NO_AVX2
 inline bool have_avx2() {
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
 }
 #else
 inline bool have_avx2() {
@@ -40,75 +43,99 @@ inline bool have_avx2() {
 }  // a build to measure the SSE2 path with
 #endif
 
-// The nibble tables of index.h twice over, one copy for each 16-byte lane
-// of a shuffle: read as they are, with no broadcast at each call.
-struct wide_nibble_tables {
+// The constants of the scan, as whole 32-byte rows: read from memory as
+// operands, never built in registers at each call.  The nibble tables of
+// index.h appear twice over, one copy for each 16-byte lane of a shuffle.
+struct avx2_scan_tables {
   alignas(32) std::uint8_t high[NIBBLE_BYTES][32];
   alignas(32) std::uint8_t low[NIBBLE_BYTES][32];
+  alignas(32) std::uint8_t lead_high[32];  // 0x80 for the high four bits of a lead byte
+  alignas(32) std::uint8_t nibble[32];     // 0x0F
+  alignas(32) std::uint8_t lf[32];
 };
 
 template <class Vocabulary>
-inline constexpr wide_nibble_tables wide_nibbles = [] {
+inline constexpr avx2_scan_tables avx2_tables = [] {
   constexpr const nibble_tables& nibbles = Vocabulary::tables.nibbles;
-  wide_nibble_tables w{};
-  for (std::size_t k = 0; k < NIBBLE_BYTES; ++k) {
-    for (std::size_t i = 0; i < 32; ++i) {
+  avx2_scan_tables w{};
+  for (std::size_t i = 0; i < 32; ++i) {
+    for (std::size_t k = 0; k < NIBBLE_BYTES; ++k) {
       w.high[k][i] = nibbles.high[k][i % 16];
       w.low[k][i] = nibbles.low[k][i % 16];
     }
+    // Lead bytes of Shift_JIS: 0x80-0x9F and 0xE0-0xFF.
+    const std::size_t h = i % 16;
+    w.lead_high[i] = h == 0x8 || h == 0x9 || h == 0xE || h == 0xF ? 0x80 : 0;
+    w.nibble[i] = 0x0F;
+    w.lf[i] = '\n';
   }
   return w;
 }();
 
-template <class Vocabulary>
-NAMARI_AVX2_TARGET inline __m256i buckets(__m256i v, std::size_t k) {
-  constexpr const wide_nibble_tables& nibbles = wide_nibbles<Vocabulary>;
-  const __m256i high_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.high[k]));
-  const __m256i low_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(nibbles.low[k]));
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-  const __m256i low = _mm256_and_si256(v, nibble);
-  return _mm256_and_si256(_mm256_shuffle_epi8(high_table, high),
-                          _mm256_shuffle_epi8(low_table, low));
+NAMARI_AVX2_TARGET inline __m256i row(const std::uint8_t (&bytes)[32]) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
-// Lead bytes, 0x80-0x9F and 0xE0-0xFF: with bit 5 flipped, exactly the
-// bytes from 0xA0 to 0xDF, -96 to -33 as signed numbers.
-NAMARI_AVX2_TARGET inline std::uint32_t lead_bits(__m256i v) {
-  const __m256i flipped = _mm256_xor_si256(v, _mm256_set1_epi8(0x20));
-  const __m256i lead = _mm256_and_si256(_mm256_cmpgt_epi8(flipped, _mm256_set1_epi8(-97)),
-                                        _mm256_cmpgt_epi8(_mm256_set1_epi8(-32), flipped));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lead));
+NAMARI_AVX2_TARGET inline __m256i load32_avx2(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
+
+NAMARI_AVX2_TARGET inline std::uint32_t bits(__m256i v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+// The 32 positions at `at`: those that may begin a key, and (when asked)
+// those that hold a lead byte.
+template <class Vocabulary, bool Leads>
+NAMARI_AVX2_TARGET inline void scan32_avx2(const char* at, __m256i first, std::uint32_t& marks,
+                                           std::uint32_t& leads) {
+  constexpr const avx2_scan_tables& t = avx2_tables<Vocabulary>;
+  const __m256i nibble = row(t.nibble);
+  __m256i high = _mm256_and_si256(_mm256_srli_epi16(first, 4), nibble);
+  __m256i all =
+      _mm256_and_si256(_mm256_shuffle_epi8(row(t.high[0]), high),
+                       _mm256_shuffle_epi8(row(t.low[0]), _mm256_and_si256(first, nibble)));
+  if constexpr (Leads) {
+    leads = bits(_mm256_shuffle_epi8(row(t.lead_high), high));
+  }
+  for (std::size_t k = 1; k < Vocabulary::tables.nibbles.bytes; ++k) {
+    const __m256i v = load32_avx2(at + k);
+    high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    all = _mm256_and_si256(all, _mm256_shuffle_epi8(row(t.high[k]), high));
+    all = _mm256_and_si256(all, _mm256_shuffle_epi8(row(t.low[k]), _mm256_and_si256(v, nibble)));
+  }
+  marks = ~bits(_mm256_cmpeq_epi8(all, _mm256_setzero_si256()));
+}
+
+// Thirty-two bytes moved at once, where the converter copies text.
+struct bytes32 {
+  __m256i v;
+
+  NAMARI_AVX2_TARGET static bytes32 load(const void* p) {
+    return {_mm256_loadu_si256(static_cast<const __m256i*>(p))};
+  }
+  NAMARI_AVX2_TARGET static bytes32 zeros() { return {_mm256_setzero_si256()}; }
+  NAMARI_AVX2_TARGET void store(void* p) const { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+};
 
 template <class Vocabulary, bool Leads, bool Lfs>
 NAMARI_AVX2_TARGET chunk_bits scan_avx2(const char* at) {
   chunk_bits c{0, 0, 0};
-  const __m256i first[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32))};
+  const __m256i first[2] = {load32_avx2(at), load32_avx2(at + 32)};
   if constexpr (Lfs) {
-    const __m256i lf = _mm256_set1_epi8('\n');
-    c.lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first[0], lf))) |
-            std::uint64_t{
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first[1], lf)))}
-                << 32;
+    const __m256i lf = row(avx2_tables<Vocabulary>.lf);
+    c.lfs = bits(_mm256_cmpeq_epi8(first[0], lf)) |
+            std::uint64_t{bits(_mm256_cmpeq_epi8(first[1], lf))} << 32;
   }
-  if (_mm256_movemask_epi8(_mm256_or_si256(first[0], first[1])) == 0) {
+  if (bits(_mm256_or_si256(first[0], first[1])) == 0) {
     return c;  // every key starts with a byte of 0x80 or above
   }
-  for (std::size_t half = 0; half < 2; ++half) {
-    __m256i all = buckets<Vocabulary>(first[half], 0);
-    for (std::size_t k = 1; k < Vocabulary::tables.nibbles.bytes; ++k) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * half + k));
-      all = _mm256_and_si256(all, buckets<Vocabulary>(v, k));
-    }
-    const auto none = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(all, _mm256_setzero_si256())));
-    c.marks |= std::uint64_t{~none} << (32 * half);
-    if constexpr (Leads) {
-      c.leads |= std::uint64_t{lead_bits(first[half])} << (32 * half);
-    }
-  }
+  std::uint32_t marks[2];
+  std::uint32_t leads[2] = {0, 0};
+  scan32_avx2<Vocabulary, Leads>(at, first[0], marks[0], leads[0]);
+  scan32_avx2<Vocabulary, Leads>(at + 32, first[1], marks[1], leads[1]);
+  c.marks = marks[0] | std::uint64_t{marks[1]} << 32;
+  c.leads = leads[0] | std::uint64_t{leads[1]} << 32;
   return c;
 }
 
