@@ -32,33 +32,27 @@ struct indexed_key {
   std::uint8_t size;  // bytes of the key
 };
 
-// The keys that start with one character.  An empty slot has a code that
-// no character has: codes are at most four bytes of UTF-8, which never
-// holds the byte FF, or two of Shift_JIS, which stay below 0x10000.
+// The code of an empty slot, which no character has: codes are at most four bytes of UTF-8, which
+// never holds the byte FF, or two of Shift_JIS, which stay below 0x10000.
 inline constexpr std::uint32_t NO_CODE = 0xFFFFFFFF;
 
-// What a slot says when the next character is none of its `seconds`.
-enum class on_second_miss : std::uint8_t {
-  none,    // no key matches
-  single,  // the character alone is a key, and matches
-  look,    // more second characters than `seconds` holds: look at every key
-};
+// The last byte of a character, by its low six bits: the bit a slot's
+// second-character filter sets for it.
+constexpr unsigned filter_bit(std::uint32_t code, std::size_t width) {
+  return (code >> (8 * (width - 1))) & 63;
+}
 
-struct alignas(16) first_char_slot {
-  // The second characters of its longer keys (NO_CODE where there are
-  // fewer): when the text's next character is none of them, no longer key
-  // can match; unless there are more than SECONDS of them.
-  std::uint32_t seconds[4] = {NO_CODE, NO_CODE, NO_CODE, NO_CODE};
-  std::uint32_t code = NO_CODE;  // the character's bytes, the first in the low byte
-  std::uint16_t keys = 0;        // its longer keys, longest first: keys[keys, keys + longer)
+// The keys that start with one character, but for its code and its
+// second-character filter, which lie in arrays of their own: the test every
+// mark makes reads them alone, indexed directly.
+struct first_char_slot {
+  std::uint16_t keys = 0;  // its longer keys, longest first: keys[keys, keys + longer)
   std::uint16_t single_replacement = 0;  // the character alone as a key: its replacement
   std::uint8_t single_size = 0;
   std::uint8_t longer = 0;
   std::uint8_t longest = 0;  // bytes of its longest key
-  on_second_miss on_miss = on_second_miss::none;
-  bool single = false;  // the character alone is a key
+  bool single = false;       // the character alone is a key
 };
-inline constexpr std::size_t SECONDS = 4;
 
 // Positions whose byte and the byte after it lie in these ranges may begin
 // a key; every key's first two bytes lie in one of the groups.
@@ -174,6 +168,13 @@ template <std::size_t Keys, std::size_t Slots, std::size_t Pool>
 struct index_tables {
   nibble_tables nibbles;
   indexed_key keys[Keys == 0 ? 1 : Keys];
+  // By slot: the character's bytes, the first in the low byte (NO_CODE in
+  // an empty slot); a bit for each second character of its longer keys, by
+  // filter_bit (when the text's next character has no bit set, no longer
+  // key can match; a set bit lets a few other characters through too, and
+  // the keys decide); the rest of what the slot says.
+  std::uint32_t codes[Slots];
+  std::uint64_t seconds[Slots];
   first_char_slot slots[Slots];
   char pool[Pool];
   byte_pair_ranges groups[MAX_GROUPS];
@@ -348,6 +349,9 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary
                                                       hash_choice hash) {
   const auto keys = keys_of(entries);
   index_tables<Keys, Slots, Pool> t{};
+  for (std::uint32_t& code : t.codes) {
+    code = NO_CODE;
+  }
   if (keys.empty()) {
     return t;
   }
@@ -388,33 +392,23 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary
     }
 
     const std::uint32_t code = code_of(entry.key.substr(0, width));
-    first_char_slot& slot = t.slots[(code * hash.multiplier) >> (32 - hash.bits)];
-    if (slot.code == NO_CODE) {
-      slot.code = code;
+    const std::uint32_t s = (code * hash.multiplier) >> (32 - hash.bits);
+    first_char_slot& slot = t.slots[s];
+    if (t.codes[s] == NO_CODE) {
+      t.codes[s] = code;
       slot.keys = static_cast<std::uint16_t>(k);
-    } else if (slot.code != code) {
+    } else if (t.codes[s] != code) {
       two_first_characters_share_a_slot();
     }
     slot.longest = slot.longest > key.size ? slot.longest : key.size;
     if (key.size == width) {  // the last of its keys, the shortest
       slot.single = true;
-      if (slot.on_miss == on_second_miss::none) {
-        slot.on_miss = on_second_miss::single;
-      }
       slot.single_replacement = key.replacement;
       slot.single_size = key.replacement_size;
     } else {
       ++slot.longer;
       const std::uint32_t second = code_of(entry.key.substr(width, width));
-      std::size_t i = 0;
-      while (i < SECONDS && slot.seconds[i] != second && slot.seconds[i] != NO_CODE) {
-        ++i;
-      }
-      if (i == SECONDS) {
-        slot.on_miss = on_second_miss::look;
-      } else {
-        slot.seconds[i] = second;
-      }
+      t.seconds[s] |= std::uint64_t{1} << filter_bit(second, width);
     }
   }
   group_pairs(keys, t);

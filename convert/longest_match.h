@@ -61,26 +61,14 @@ class longest_match {
   // The bytes of a character of the keys.
   static constexpr std::uint32_t CODE_MASK =
       width >= 4 ? 0xFFFFFFFFu : (std::uint32_t{1} << (8 * width)) - 1;
-  // Whether some first character has more second characters than its slot
-  // holds, so that its keys are all looked at: never, in this vocabulary.
-  static constexpr bool any_look = [] {
-    for (const first_char_slot& slot : t.slots) {
-      if (slot.on_miss == on_second_miss::look) {
-        return true;
-      }
-    }
-    return false;
-  }();
-
-  // Where the conversion stands: bytes before `p` are converted into the
-  // first `q` output bytes, and no key is looked for before `next`.  In
+  // Where the conversion stands: the input before `p` is converted into
+  // the output before `q`, and no key is looked for before `p`.  In
   // Shift_JIS, `trail` is 1 when the byte at the next chunk's start is the
   // second byte of a character.
   struct cursor {
-    std::size_t p = 0;
-    std::size_t q = 0;
-    std::size_t next = 0;
-    std::uint64_t trail = 0;
+    const char* p;
+    char* q;
+    std::uint64_t trail;
   };
 
   // The unit of copies: sixteen bytes, or 32 on the AVX2 path.
@@ -203,24 +191,20 @@ class longest_match {
     std::size_t replacement_size;
   };
 
-  static const first_char_slot& slot_of(std::uint32_t code) {
-    return t.slots[(code * Index::hash.multiplier) >> (32 - Index::hash.bits)];
+  static std::uint32_t slot_of(std::uint32_t code) {
+    return (code * Index::hash.multiplier) >> (32 - Index::hash.bits);
   }
 
-  // The lookup at a mark `at`, where a character starts and `word` holds
-  // the text's next eight bytes, with at most `rest` bytes left in the
-  // line.  When the next character is none of the slot's second characters,
-  // no longer key can match, and the first character alone decides.
+  // The lookup at a mark `at`, where a character starts and slot `s` holds
+  // the first character; `word` holds the text's eight bytes from `at`, and
+  // at most `rest` bytes are left in the line.  When the next character has
+  // no bit in the slot's filter, no longer key can match, and the first
+  // character alone decides.
   template <line_ends Ends>
-  static found look_up(const char* at, std::uint64_t word, std::size_t rest) {
-    const auto code = static_cast<std::uint32_t>(word & CODE_MASK);
-    const first_char_slot& slot = slot_of(code);
-    if (slot.code != code) {
-      return {0, nullptr, 0};
-    }
-    const auto second = static_cast<std::uint32_t>((word >> (8 * width)) & CODE_MASK);
-    if (bytes16::load(slot.seconds).equal32(second).bits() == 0 &&
-        !(any_look && slot.on_miss == on_second_miss::look)) {
+  static found look_up(std::uint32_t s, const char* at, std::uint64_t word, std::size_t rest) {
+    constexpr unsigned last_of_second = 8 * (2 * width - 1);
+    const first_char_slot& slot = t.slots[s];
+    if ((t.seconds[s] >> ((word >> last_of_second) & 63) & 1) == 0) {
       if (!slot.single) {
         return {0, nullptr, 0};
       }
@@ -282,24 +266,23 @@ class longest_match {
 
   // Writes the text from c.p to `to` as it stands.
   template <bool Avx2>
-  static void copy_to(const char* in, std::size_t to, char* out, cursor& c) {
-    copy<Avx2>(in + c.p, out + c.q, to - c.p);
+  static void copy_to(const char* to, cursor& c) {
+    copy<Avx2>(c.p, c.q, static_cast<std::size_t>(to - c.p));
     c.q += to - c.p;
     c.p = to;
   }
 
-  // Converts the marks of the chunk at `base` that lie before `stop`; the
-  // text ends at `end`.
+  // Converts the marks of the 64 bytes at `chunk` that lie before `stop`;
+  // the text ends at `end`.
   template <line_ends Ends, bool Avx2>
-  __attribute__((always_inline)) static cursor convert_chunk(const char* in, std::size_t base,
-                                                             std::size_t end, std::size_t stop,
-                                                             char* out, cursor c) {
+  __attribute__((always_inline)) static cursor convert_chunk(const char* chunk, const char* end,
+                                                             const char* stop, cursor c) {
     constexpr bool crlf = Ends == line_ends::crlf;
     chunk_bits bits;
     if constexpr (Avx2) {
-      bits = scan_avx2<Index, !chars::self_synchronizing, crlf>(in + base);
+      bits = scan_avx2<Index, !chars::self_synchronizing, crlf>(chunk);
     } else {
-      bits = scan<crlf>(in + base);
+      bits = scan<crlf>(chunk);
     }
     std::uint64_t marks = bits.marks;
     if constexpr (!chars::self_synchronizing) {
@@ -308,43 +291,48 @@ class longest_match {
     if constexpr (crlf) {
       marks |= bits.lfs;  // each written as CR LF
     }
-    if (stop - base < CHUNK) {
-      marks &= ~from(stop - base);
+    if (stop - chunk < static_cast<std::ptrdiff_t>(CHUNK)) {
+      marks &= ~from(static_cast<std::size_t>(stop - chunk));
     }
-    if (c.next > base) {
-      marks &= from(c.next - base);
+    if (c.p > chunk) {
+      marks &= from(static_cast<std::size_t>(c.p - chunk));
     }
     while (marks != 0) {
       const auto at = static_cast<unsigned>(__builtin_ctzll(marks));
-      const std::size_t m = base + at;
       marks &= marks - 1;
-      const std::uint64_t word = load64(in + m);
-      if constexpr (crlf) {
-        if (static_cast<char>(word) == '\n') {
-          copy_to<Avx2>(in, m, out, c);
-          std::memcpy(out + c.q, "\r\n", 2);
-          c.q += 2;
-          c.p = m + 1;
-          continue;
-        }
+      const std::uint64_t word = load64(chunk + at);
+      if (crlf && static_cast<char>(word) == '\n') {
+        copy_to<Avx2>(chunk + at, c);
+        std::memcpy(c.q, "\r\n", 2);
+        c.q += 2;
+        c.p = chunk + at + 1;
+        continue;
       }
-      const found f = look_up<Ends>(in + m, word, end - m);
+      const auto code = static_cast<std::uint32_t>(word & CODE_MASK);
+      const std::uint32_t s = slot_of(code);
+      if (t.codes[s] != code) {
+        continue;
+      }
+      const found f =
+          look_up<Ends>(s, chunk + at, word, static_cast<std::size_t>(end - chunk - at));
       if (f.size == 0) {
         continue;
       }
-      c.next = m + f.size;
       // No key is looked for inside this one.
       marks &= ~(((std::uint64_t{1} << f.size) - 1) << at);
-      if (f.replacement != nullptr) {
-        copy_to<Avx2>(in, m, out, c);
+      copy_to<Avx2>(chunk + at, c);
+      if (f.replacement == nullptr) {
+        copy_exact(chunk + at, c.q, f.size);
+        c.q += f.size;
+      } else {
         using unit = block<Avx2>;
-        unit::load(f.replacement).store(out + c.q);
+        unit::load(f.replacement).store(c.q);
         if constexpr (t.longest_replacement > sizeof(unit)) {
-          unit::load(f.replacement + sizeof(unit)).store(out + c.q + sizeof(unit));
+          unit::load(f.replacement + sizeof(unit)).store(c.q + sizeof(unit));
         }
         c.q += f.replacement_size;
-        c.p = c.next;
       }
+      c.p = chunk + at + f.size;
     }
     return c;
   }
@@ -396,20 +384,20 @@ class longest_match {
   static convert_progress convert_with(std::string_view line, std::size_t stop, char* out) {
     const char* in = line.data();
     const std::size_t n = line.size();
-    cursor c;
+    cursor c{in, out, 0};
     std::size_t base = 0;
     for (; base < stop && base + REACH <= n; base += CHUNK) {
-      c = convert_chunk<Ends, Avx2>(in, base, n, stop, out, c);
+      c = convert_chunk<Ends, Avx2>(in + base, in + n, in + stop, c);
     }
     if (base >= stop) {
-      const std::size_t to = finish_at(line, stop, c.next);
-      copy_exact(in + c.p, out + c.q, to - c.p);
-      return {to, c.q + to - c.p};
+      const std::size_t to = finish_at(line, stop, static_cast<std::size_t>(c.p - in));
+      copy_exact(c.p, c.q, static_cast<std::size_t>(in + to - c.p));
+      return {to, static_cast<std::size_t>(c.q + (in + to - c.p) - out)};
     }
     // The rest of the line, fewer than REACH bytes, in a zero-padded copy;
     // the bytes before it are written out first.
-    if (c.p < base) {
-      copy_to<Avx2>(in, base, out, c);
+    if (c.p < in + base) {
+      copy_to<Avx2>(in + base, c);
     }
     using unit = block<Avx2>;
     alignas(32) char text[REACH + CHUNK + 32];
@@ -423,15 +411,15 @@ class longest_match {
     for (std::size_t i = 0; i < REACH; i += sizeof(unit)) {
       unit::zeros().store(text + left + i);
     }
-    const std::size_t next = c.next > base ? c.next - base : 0;
-    cursor local{c.p - base, 0, next, c.trail};
+    cursor local{text + (c.p - (in + base)), converted, c.trail};
     for (std::size_t b = 0; b < stop - base; b += CHUNK) {
-      local = convert_chunk<Ends, Avx2>(text, b, left, stop - base, converted, local);
+      local = convert_chunk<Ends, Avx2>(text + b, text + left, text + (stop - base), local);
     }
-    const std::size_t to = finish_at(line, stop, local.next > next ? base + local.next : c.next);
-    copy_to<Avx2>(text, to - base, converted, local);
-    copy_exact(converted, out + c.q, local.q);
-    return {to, c.q + local.q};
+    const std::size_t to = finish_at(line, stop, base + static_cast<std::size_t>(local.p - text));
+    copy_to<Avx2>(text + (to - base), local);
+    const auto written = static_cast<std::size_t>(local.q - converted);
+    copy_exact(converted, c.q, written);
+    return {to, static_cast<std::size_t>(c.q - out) + written};
   }
 
  public:
