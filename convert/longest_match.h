@@ -45,7 +45,12 @@ enum class line_ends {
   kept,  // each LF, or CR LF, ends a line and is written as it stands
 };
 
-template <class Index>
+// Which of the converter's paths to take: AVX2 where the processor has it,
+// or SSE2 alone whatever it has (the path of processors without AVX2, for
+// the tests to reach on any machine).
+enum class simd_path { best, sse2 };
+
+template <class Index, simd_path Path = simd_path::best>
 class longest_match {
   using chars = typename Index::chars;
   static constexpr const auto& t = Index::tables;
@@ -358,26 +363,49 @@ class longest_match {
   // at an LF or the text's end, and stop is its end.
   template <line_ends Ends = line_ends::none>
   static convert_progress convert(std::string_view line, std::size_t stop, char* out) {
-    if (have_avx2()) {
+    if (use_avx2()) {
       return convert_avx2<Ends>(line, stop, out);
     }
     return convert_with<Ends, false>(line, stop, out);
   }
 
-  // The same with SSE2 alone, whatever the processor has: the path of
-  // processors without AVX2, for the tests to reach on any machine.
-  template <line_ends Ends = line_ends::none>
-  static convert_progress convert_sse2(std::string_view line, std::size_t stop, char* out) {
-    return convert_with<Ends, false>(line, stop, out);
+ private:
+  static bool use_avx2() {
+    return Path == simd_path::best && have_avx2();
   }
 
- private:
   // The same with AVX2: everything it calls is compiled into it, so that
   // the scan's tables stay in registers from chunk to chunk.
   template <line_ends Ends>
   NAMARI_AVX2_TARGET __attribute__((flatten)) static convert_progress convert_avx2(
       std::string_view line, std::size_t stop, char* out) {
     return convert_with<Ends, true>(line, stop, out);
+  }
+
+  // A line shorter than a chunk, as convert_with converts it but with none
+  // of its loops: the line in a zero-padded copy, converted into a buffer of
+  // its own and then written out.
+  template <bool Avx2>
+  static std::size_t convert_short(const char* in, std::size_t n, char* out) {
+    using unit = block<Avx2>;
+    alignas(32) char text[CHUNK + REACH];
+    alignas(32) char converted[growth * CHUNK + 32];
+    copy_exact(in, text, n);
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < REACH; i += sizeof(unit)) {
+      unit::zeros().store(text + n + i);
+    }
+    cursor c = convert_chunk<line_ends::none, Avx2>(text, text + n, text + n, {text, converted, 0});
+    copy_to<Avx2>(text + n, c);
+    const auto written = static_cast<std::size_t>(c.q - converted);
+    copy_exact(converted, out, written);
+    return written;
+  }
+
+  NAMARI_AVX2_TARGET __attribute__((flatten)) static std::size_t convert_short_avx2(const char* in,
+                                                                                    std::size_t n,
+                                                                                    char* out) {
+    return convert_short<true>(in, n, out);
   }
 
   template <line_ends Ends, bool Avx2>
@@ -425,7 +453,16 @@ class longest_match {
  public:
   // The converter's entries, as line_converter (convert.h) says.
   static std::size_t convert_line(std::string_view line, char* out) {
-    return convert(line, line.size(), out).written;
+    if (line.size() >= CHUNK) {
+      return convert(line, line.size(), out).written;
+    }
+    if (line.empty()) {
+      return 0;
+    }
+    if (use_avx2()) {
+      return convert_short_avx2(line.data(), line.size(), out);
+    }
+    return convert_short<false>(line.data(), line.size(), out);
   }
 
   static convert_progress convert_settled(std::string_view front, char* out) {

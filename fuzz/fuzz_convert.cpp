@@ -19,7 +19,7 @@ namespace {
 template <class Index>
 std::string by_sse2(std::string_view line) {
   std::string out(namari::DIALECT_MAX_GROWTH * line.size(), '\0');
-  out.resize(namari::longest_match<Index>::convert_sse2(line, line.size(), out.data()).written);
+  out.resize(namari::longest_match<Index, namari::simd_path::sse2>::convert_line(line, out.data()));
   return out;
 }
 

@@ -156,9 +156,13 @@ TEST(ConvertLines, AsEachLineAloneWithItsLineEnd) {
 // as the model whatever this machine has: lines, and texts of many lines.
 template <class Index, line_ends Ends>
 std::string by_sse2(std::string_view text) {
+  using sse2 = longest_match<Index, simd_path::sse2>;
   std::string out(DIALECT_MAX_GROWTH * text.size(), '\0');
-  out.resize(
-      longest_match<Index>::template convert_sse2<Ends>(text, text.size(), out.data()).written);
+  if constexpr (Ends == line_ends::none) {
+    out.resize(sse2::convert_line(text, out.data()));
+  } else {
+    out.resize(sse2::template convert<Ends>(text, text.size(), out.data()).written);
+  }
   return out;
 }
 
