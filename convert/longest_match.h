@@ -88,7 +88,7 @@ class longest_match {
   // Copies n bytes a block at a time: up to a block less one byte more is
   // read and written, which the callers leave room for.
   template <bool Avx2>
-  static void copy(const char* from, char* to, std::size_t n) {
+  __attribute__((always_inline)) static void copy(const char* from, char* to, std::size_t n) {
     using unit = block<Avx2>;
     std::size_t i = 0;
     do {
@@ -115,6 +115,62 @@ class longest_match {
       to[n / 2] = from[n / 2];
       to[n - 1] = from[n - 1];
     }
+  }
+
+  // Copies a line of fewer than 64 bytes that holds no byte of 0x80 or
+  // above, and with it no key, since every key starts with such a byte;
+  // tells whether it did.  The bytes are read once, as copy_exact reads
+  // them, and written only when none is that high.
+  static bool copy_if_plain(const char* from, char* to, std::size_t n) {
+    if (n >= 16) {
+      const std::size_t blocks = (n - 1) / 16;  // whole blocks before the last, 0 to 3
+      bytes16 v[3] = {bytes16::zeros(), bytes16::zeros(), bytes16::zeros()};
+      const bytes16 last = bytes16::load(from + n - 16);
+      bytes16 any = last;
+      for (std::size_t i = 0; i < blocks; ++i) {
+        v[i] = bytes16::load(from + 16 * i);
+        any = any | v[i];
+      }
+      if (any.bits() != 0) {
+        return false;
+      }
+      for (std::size_t i = 0; i < blocks; ++i) {
+        v[i].store(to + 16 * i);
+      }
+      last.store(to + n - 16);
+      return true;
+    }
+    if (n >= 4) {
+      return n >= 8 ? copy_plain_ends<std::uint64_t>(from, to, n)
+                    : copy_plain_ends<std::uint32_t>(from, to, n);
+    }
+    const char a = from[0];
+    const char b = from[n / 2];
+    const char z = from[n - 1];
+    if (((a | b | z) & 0x80) != 0) {
+      return false;
+    }
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = z;
+    return true;
+  }
+
+  // The same for sizeof(Word) <= n <= 2 * sizeof(Word): the first and the
+  // last Word of the line.
+  template <class Word>
+  static bool copy_plain_ends(const char* from, char* to, std::size_t n) {
+    constexpr auto HIGH = static_cast<Word>(0x8080808080808080u);
+    Word first;
+    Word last;
+    std::memcpy(&first, from, sizeof(Word));
+    std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+    if (((first | last) & HIGH) != 0) {
+      return false;
+    }
+    std::memcpy(to, &first, sizeof(Word));
+    std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+    return true;
   }
 
   template <std::size_t N>
@@ -200,22 +256,12 @@ class longest_match {
     return (code * Index::hash.multiplier) >> (32 - Index::hash.bits);
   }
 
-  // The lookup at a mark `at`, where a character starts and slot `s` holds
-  // the first character; `word` holds the text's eight bytes from `at`, and
-  // at most `rest` bytes are left in the line.  When the next character has
-  // no bit in the slot's filter, no longer key can match, and the first
-  // character alone decides.
-  template <line_ends Ends>
-  static found look_up(std::uint32_t s, const char* at, std::uint64_t word, std::size_t rest) {
+  // Whether a longer key of slot `s` may start at a mark whose eight bytes
+  // are `word`: not when the next character has no bit in the slot's
+  // filter, and then the first character alone decides.
+  static bool may_be_longer(std::uint32_t s, std::uint64_t word) {
     constexpr unsigned last_of_second = 8 * (2 * width - 1);
-    const first_char_slot& slot = t.slots[s];
-    if ((t.seconds[s] >> ((word >> last_of_second) & 63) & 1) == 0) {
-      if (!slot.single) {
-        return {0, nullptr, 0};
-      }
-      return {width, t.pool + slot.single_replacement, slot.single_size};
-    }
-    return lookup_longer<Ends>(slot, at, rest);
+    return (t.seconds[s] >> ((word >> last_of_second) & 63) & 1) != 0;
   }
 
   // The lookup among all the keys of the slot at `at`, where a character
@@ -271,21 +317,43 @@ class longest_match {
 
   // Writes the text from c.p to `to` as it stands.
   template <bool Avx2>
-  static void copy_to(const char* to, cursor& c) {
+  __attribute__((always_inline)) static void copy_to(const char* to, cursor& c) {
     copy<Avx2>(c.p, c.q, static_cast<std::size_t>(to - c.p));
     c.q += to - c.p;
     c.p = to;
   }
 
+  // Writes the text before `key` as it stands and then the replacement of
+  // the key's `size` bytes.
+  template <bool Avx2>
+  __attribute__((always_inline)) static void replace(const char* key, std::size_t size,
+                                                     const char* replacement,
+                                                     std::size_t replacement_size, cursor& c) {
+    copy_to<Avx2>(key, c);
+    using unit = block<Avx2>;
+    unit::load(replacement).store(c.q);
+    if constexpr (t.longest_replacement > sizeof(unit)) {
+      unit::load(replacement + sizeof(unit)).store(c.q + sizeof(unit));
+    }
+    c.q += replacement_size;
+    c.p = key + size;
+  }
+
   // Converts the marks of the 64 bytes at `chunk` that lie before `stop`;
   // the text ends at `end`.
-  template <line_ends Ends, bool Avx2>
+  // In a padded copy, a chunk whose marks all lie in its first half has
+  // only that half scanned.
+  template <line_ends Ends, bool Avx2, bool Padded>
   __attribute__((always_inline)) static cursor convert_chunk(const char* chunk, const char* end,
                                                              const char* stop, cursor c) {
     constexpr bool crlf = Ends == line_ends::crlf;
     chunk_bits bits;
     if constexpr (Avx2) {
-      bits = scan_avx2<Index, !chars::self_synchronizing, crlf>(chunk);
+      if (Padded && stop - chunk <= static_cast<std::ptrdiff_t>(CHUNK / 2)) {
+        bits = scan_avx2<Index, !chars::self_synchronizing, crlf, true>(chunk);
+      } else {
+        bits = scan_avx2<Index, !chars::self_synchronizing, crlf, false>(chunk);
+      }
     } else {
       bits = scan<crlf>(chunk);
     }
@@ -318,26 +386,29 @@ class longest_match {
       if (t.codes[s] != code) {
         continue;
       }
+      const first_char_slot& slot = t.slots[s];
+      if (!may_be_longer(s, word)) {
+        if (slot.single) {
+          marks &= ~(((std::uint64_t{1} << width) - 1) << at);
+          replace<Avx2>(chunk + at, width, t.pool + slot.single_replacement, slot.single_size, c);
+        }
+        continue;
+      }
       const found f =
-          look_up<Ends>(s, chunk + at, word, static_cast<std::size_t>(end - chunk - at));
+          lookup_longer<Ends>(slot, chunk + at, static_cast<std::size_t>(end - chunk - at));
       if (f.size == 0) {
         continue;
       }
       // No key is looked for inside this one.
       marks &= ~(((std::uint64_t{1} << f.size) - 1) << at);
-      copy_to<Avx2>(chunk + at, c);
-      if (f.replacement == nullptr) {
+      if (f.replacement != nullptr) {
+        replace<Avx2>(chunk + at, f.size, f.replacement, f.replacement_size, c);
+      } else {
+        copy_to<Avx2>(chunk + at, c);
         copy_exact(chunk + at, c.q, f.size);
         c.q += f.size;
-      } else {
-        using unit = block<Avx2>;
-        unit::load(f.replacement).store(c.q);
-        if constexpr (t.longest_replacement > sizeof(unit)) {
-          unit::load(f.replacement + sizeof(unit)).store(c.q + sizeof(unit));
-        }
-        c.q += f.replacement_size;
+        c.p = chunk + at + f.size;
       }
-      c.p = chunk + at + f.size;
     }
     return c;
   }
@@ -382,30 +453,89 @@ class longest_match {
     return convert_with<Ends, true>(line, stop, out);
   }
 
-  // A line shorter than a chunk, as convert_with converts it but with none
-  // of its loops: the line in a zero-padded copy, converted into a buffer of
-  // its own and then written out.
+  // A padded copy of the last n bytes of a text, fewer than REACH: zeros
+  // after them, where no key is found, since no key holds a NUL.
+  struct padded {
+    alignas(16) char text[REACH + CHUNK + 32];
+  };
+
   template <bool Avx2>
-  static std::size_t convert_short(const char* in, std::size_t n, char* out) {
+  __attribute__((always_inline)) static void pad(const char* in, std::size_t n, padded& p) {
     using unit = block<Avx2>;
-    alignas(32) char text[CHUNK + REACH];
-    alignas(32) char converted[growth * CHUNK + 32];
-    copy_exact(in, text, n);
+    copy_exact(in, p.text, n);
+    // Unrolled, so that the compiler makes no call or string instruction of
+    // these few stores.
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < REACH; i += sizeof(unit)) {
-      unit::zeros().store(text + n + i);
+      unit::zeros().store(p.text + n + i);
     }
-    cursor c = convert_chunk<line_ends::none, Avx2>(text, text + n, text + n, {text, converted, 0});
-    copy_to<Avx2>(text + n, c);
+  }
+
+  // The last bytes of `line`, from `base` on, fewer than REACH, converted
+  // from the cursor `c` as far as `stop` in a padded copy, into a buffer of
+  // their own and then written out after the output's first `out`.  Kept
+  // out of the loops of convert_with.
+  template <line_ends Ends, bool Avx2>
+  __attribute__((always_inline)) static convert_progress convert_tail(std::string_view line,
+                                                                      std::size_t base,
+                                                                      std::size_t stop, cursor c,
+                                                                      char* out) {
+    padded in;
+    alignas(16) char converted[growth * REACH + 64];
+    const std::size_t left = line.size() - base;
+    pad<Avx2>(line.data() + base, left, in);
+    cursor local{in.text + (c.p - (line.data() + base)), converted, c.trail};
+    for (std::size_t b = 0; b < stop - base; b += CHUNK) {
+      local = convert_chunk<Ends, Avx2, true>(in.text + b, in.text + left, in.text + (stop - base),
+                                              local);
+    }
+    const std::size_t to =
+        finish_at(line, stop, base + static_cast<std::size_t>(local.p - in.text));
+    copy_to<Avx2>(in.text + (to - base), local);
+    const auto written = static_cast<std::size_t>(local.q - converted);
+    copy_exact(converted, c.q, written);
+    return {to, static_cast<std::size_t>(c.q - out) + written};
+  }
+
+  // A whole line shorter than a chunk, the same way in one chunk: it needs
+  // nothing of the longer lines' loops.
+  template <bool Avx2>
+  __attribute__((always_inline)) static std::size_t convert_short(const char* line, std::size_t n,
+                                                                  char* out) {
+    padded in;
+    alignas(16) char converted[growth * CHUNK + 32];
+    pad<Avx2>(line, n, in);
+    cursor c = convert_chunk<line_ends::none, Avx2, true>(in.text, in.text + n, in.text + n,
+                                                          {in.text, converted, 0});
+    copy_to<Avx2>(in.text + n, c);
     const auto written = static_cast<std::size_t>(c.q - converted);
     copy_exact(converted, out, written);
     return written;
   }
 
-  NAMARI_AVX2_TARGET __attribute__((flatten)) static std::size_t convert_short_avx2(const char* in,
-                                                                                    std::size_t n,
-                                                                                    char* out) {
-    return convert_short<true>(in, n, out);
+  // Each of the two on each path, a function of its own.
+  template <line_ends Ends>
+  NAMARI_AVX2_TARGET __attribute__((flatten, noinline)) static convert_progress convert_tail_avx2(
+      std::string_view line, std::size_t base, std::size_t stop, cursor c, char* out) {
+    return convert_tail<Ends, true>(line, base, stop, c, out);
+  }
+
+  template <line_ends Ends>
+  __attribute__((noinline)) static convert_progress convert_tail_sse2(std::string_view line,
+                                                                      std::size_t base,
+                                                                      std::size_t stop, cursor c,
+                                                                      char* out) {
+    return convert_tail<Ends, false>(line, base, stop, c, out);
+  }
+
+  NAMARI_AVX2_TARGET __attribute__((flatten, noinline)) static std::size_t convert_short_avx2(
+      const char* line, std::size_t n, char* out) {
+    return convert_short<true>(line, n, out);
+  }
+
+  __attribute__((noinline)) static std::size_t convert_short_sse2(const char* line, std::size_t n,
+                                                                  char* out) {
+    return convert_short<false>(line, n, out);
   }
 
   template <line_ends Ends, bool Avx2>
@@ -415,54 +545,47 @@ class longest_match {
     cursor c{in, out, 0};
     std::size_t base = 0;
     for (; base < stop && base + REACH <= n; base += CHUNK) {
-      c = convert_chunk<Ends, Avx2>(in + base, in + n, in + stop, c);
+      c = convert_chunk<Ends, Avx2, false>(in + base, in + n, in + stop, c);
     }
     if (base >= stop) {
       const std::size_t to = finish_at(line, stop, static_cast<std::size_t>(c.p - in));
       copy_exact(c.p, c.q, static_cast<std::size_t>(in + to - c.p));
       return {to, static_cast<std::size_t>(c.q + (in + to - c.p) - out)};
     }
-    // The rest of the line, fewer than REACH bytes, in a zero-padded copy;
-    // the bytes before it are written out first.
+    // The bytes before the rest are written out first.
     if (c.p < in + base) {
       copy_to<Avx2>(in + base, c);
     }
-    using unit = block<Avx2>;
-    alignas(32) char text[REACH + CHUNK + 32];
-    alignas(32) char converted[growth * REACH + 64];
-    const std::size_t left = n - base;
-    copy_exact(in + base, text, left);
-    // Zeros after the line: no key holds a NUL, so none is found there.
-    // Unrolled, so that the compiler makes no call or string instruction of
-    // these few stores.
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < REACH; i += sizeof(unit)) {
-      unit::zeros().store(text + left + i);
+    if constexpr (Avx2) {
+      return convert_tail_avx2<Ends>(line, base, stop, c, out);
+    } else {
+      return convert_tail_sse2<Ends>(line, base, stop, c, out);
     }
-    cursor local{text + (c.p - (in + base)), converted, c.trail};
-    for (std::size_t b = 0; b < stop - base; b += CHUNK) {
-      local = convert_chunk<Ends, Avx2>(text + b, text + left, text + (stop - base), local);
-    }
-    const std::size_t to = finish_at(line, stop, base + static_cast<std::size_t>(local.p - text));
-    copy_to<Avx2>(text + (to - base), local);
-    const auto written = static_cast<std::size_t>(local.q - converted);
-    copy_exact(converted, c.q, written);
-    return {to, static_cast<std::size_t>(c.q - out) + written};
   }
 
  public:
   // The converter's entries, as line_converter (convert.h) says.
   static std::size_t convert_line(std::string_view line, char* out) {
-    if (line.size() >= CHUNK) {
-      return convert(line, line.size(), out).written;
+    // A line shorter than REACH needs none of convert_with's loops.
+    const std::size_t n = line.size();
+    if (n >= REACH) {
+      return convert(line, n, out).written;
     }
-    if (line.empty()) {
+    if (n == 0) {
       return 0;
     }
-    if (use_avx2()) {
-      return convert_short_avx2(line.data(), line.size(), out);
+    if (n < CHUNK && copy_if_plain(line.data(), out, n)) {
+      return n;
     }
-    return convert_short<false>(line.data(), line.size(), out);
+    const bool avx2 = use_avx2();
+    if (n < CHUNK) {
+      return avx2 ? convert_short_avx2(line.data(), n, out)
+                  : convert_short_sse2(line.data(), n, out);
+    }
+    const cursor start{line.data(), out, 0};
+    return (avx2 ? convert_tail_avx2<line_ends::none>(line, 0, n, start, out)
+                 : convert_tail_sse2<line_ends::none>(line, 0, n, start, out))
+        .written;
   }
 
   static convert_progress convert_settled(std::string_view front, char* out) {

@@ -118,17 +118,29 @@ struct bytes32 {
   NAMARI_AVX2_TARGET void store(void* p) const { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 };
 
-template <class Vocabulary, bool Leads, bool Lfs>
+// The 64 positions at `at`, or with `Half` the first 32 alone (the others
+// left unmarked).
+template <class Vocabulary, bool Leads, bool Lfs, bool Half>
 NAMARI_AVX2_TARGET chunk_bits scan_avx2(const char* at) {
   chunk_bits c{0, 0, 0};
-  const __m256i first[2] = {load32_avx2(at), load32_avx2(at + 32)};
+  const __m256i first[2] = {load32_avx2(at), Half ? _mm256_setzero_si256() : load32_avx2(at + 32)};
   if constexpr (Lfs) {
     const __m256i lf = row(avx2_tables<Vocabulary>.lf);
-    c.lfs = bits(_mm256_cmpeq_epi8(first[0], lf)) |
-            std::uint64_t{bits(_mm256_cmpeq_epi8(first[1], lf))} << 32;
+    c.lfs = bits(_mm256_cmpeq_epi8(first[0], lf));
+    if constexpr (!Half) {
+      c.lfs |= std::uint64_t{bits(_mm256_cmpeq_epi8(first[1], lf))} << 32;
+    }
   }
   if (bits(_mm256_or_si256(first[0], first[1])) == 0) {
     return c;  // every key starts with a byte of 0x80 or above
+  }
+  if constexpr (Half) {
+    std::uint32_t marks;
+    std::uint32_t leads = 0;
+    scan32_avx2<Vocabulary, Leads>(at, first[0], marks, leads);
+    c.marks = marks;
+    c.leads = leads;
+    return c;
   }
   std::uint32_t marks[2];
   std::uint32_t leads[2] = {0, 0};
@@ -145,7 +157,7 @@ inline bool have_avx2() {
   return false;
 }
 
-template <class Vocabulary, bool Leads, bool Lfs>
+template <class Vocabulary, bool Leads, bool Lfs, bool Half>
 chunk_bits scan_avx2(const char*) {
   return {0, 0, 0};
 }

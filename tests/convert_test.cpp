@@ -77,6 +77,32 @@ TEST(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
   }
 }
 
+// Short lines of plain ASCII are copied as they stand, and a key anywhere
+// in one, or a key's first byte alone, is still found: every length and
+// position around the sizes the converter copies in.
+TEST(ConvertLine, ShortLinesWithAndWithoutAKey) {
+  struct encoding_case {
+    const line_converter& convert;
+    std::string (*model)(std::string_view);
+    std::string_view inserts[3];  // nothing, です, its first byte
+  };
+  const encoding_case cases[] = {
+      {sjis_lines, model::convert, {"", "\x82\xC5\x82\xB7", "\x82"}},
+      {utf8_lines, model::convert_utf8, {"", "\xE3\x81\xA7\xE3\x81\x99", "\xE3"}},
+  };
+  for (const encoding_case& c : cases) {
+    for (std::size_t n = 0; n <= 100; ++n) {
+      for (std::size_t at = 0; at <= n; ++at) {
+        for (const std::string_view insert : c.inserts) {
+          std::string line(n, 'a');
+          line.replace(at, insert.size(), insert);
+          ASSERT_EQ(hex(converted(line, c.convert)), hex(c.model(line))) << hex(line);
+        }
+      }
+    }
+  }
+}
+
 // Converting a line in pieces, as a reader with a full buffer does, gives
 // the same bytes as converting it whole, wherever the pieces are cut.
 TEST(ConvertSettled, PiecesJoinToTheWholeLine) {
