@@ -373,12 +373,13 @@ class longest_match {
     while (marks != 0) {
       const auto at = static_cast<unsigned>(__builtin_ctzll(marks));
       marks &= marks - 1;
-      const std::uint64_t word = load64(chunk + at);
+      const char* m = chunk + at;
+      const std::uint64_t word = load64(m);
       if (crlf && static_cast<char>(word) == '\n') {
-        copy_to<Avx2>(chunk + at, c);
+        copy_to<Avx2>(m, c);
         std::memcpy(c.q, "\r\n", 2);
         c.q += 2;
-        c.p = chunk + at + 1;
+        c.p = m + 1;
         continue;
       }
       const auto code = static_cast<std::uint32_t>(word & CODE_MASK);
@@ -390,24 +391,23 @@ class longest_match {
       if (!may_be_longer(s, word)) {
         if (slot.single) {
           marks &= ~(((std::uint64_t{1} << width) - 1) << at);
-          replace<Avx2>(chunk + at, width, t.pool + slot.single_replacement, slot.single_size, c);
+          replace<Avx2>(m, width, t.pool + slot.single_replacement, slot.single_size, c);
         }
         continue;
       }
-      const found f =
-          lookup_longer<Ends>(slot, chunk + at, static_cast<std::size_t>(end - chunk - at));
+      const found f = lookup_longer<Ends>(slot, m, static_cast<std::size_t>(end - m));
       if (f.size == 0) {
         continue;
       }
       // No key is looked for inside this one.
       marks &= ~(((std::uint64_t{1} << f.size) - 1) << at);
       if (f.replacement != nullptr) {
-        replace<Avx2>(chunk + at, f.size, f.replacement, f.replacement_size, c);
+        replace<Avx2>(m, f.size, f.replacement, f.replacement_size, c);
       } else {
-        copy_to<Avx2>(chunk + at, c);
-        copy_exact(chunk + at, c.q, f.size);
+        copy_to<Avx2>(m, c);
+        copy_exact(m, c.q, f.size);
         c.q += f.size;
-        c.p = chunk + at + f.size;
+        c.p = m + f.size;
       }
     }
     return c;
