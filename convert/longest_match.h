@@ -6,9 +6,9 @@
 // byte-shuffle buckets with AVX2); in Shift_JIS a mark counts only where a
 // character starts, which the lead bytes before it decide.  Each mark is
 // looked up: the perfect hash of its first character gives its slot, whose
-// second characters say at once whether a longer key may follow; if one
-// may, the keys that start with it are tried, longest first, and the first
-// whose bytes follow wins.  Everything between replaced keys is copied as
+// filter of second characters says at once whether a longer key may follow
+// (if not, the character alone decides); if one may, the keys that start
+// with it are tried, longest first, and the first whose bytes follow wins.  Everything between replaced keys is copied as
 // it stands, sixteen bytes at a time (32 with AVX2).  One call may convert
 // many lines: an LF then ends a line, so a key stops there and a key cut by
 // it is copied; where an LF is written as CR LF, the LFs are marks too.
@@ -21,7 +21,9 @@
 //
 // Near the end of the line the bytes are copied into a buffer padded with
 // zeros, so that the same vector reads never pass the end of the caller's
-// memory; the converted bytes come back through a buffer of their own.
+// memory; the converted bytes come back through a buffer of their own.  A
+// line shorter than that has a function of its own, and one of plain ASCII
+// is copied at once.
 #ifndef NAMARI_CONVERT_LONGEST_MATCH_H
 #define NAMARI_CONVERT_LONGEST_MATCH_H
 
@@ -117,7 +119,7 @@ class longest_match {
     }
   }
 
-  // Copies a line of fewer than 64 bytes that holds no byte of 0x80 or
+  // Copies a line shorter than a chunk that holds no byte of 0x80 or
   // above, and with it no key, since every key starts with such a byte;
   // tells whether it did.  The bytes are read once, as copy_exact reads
   // them, and written only when none is that high.
