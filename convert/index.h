@@ -32,8 +32,9 @@ struct indexed_key {
   std::uint8_t size;  // bytes of the key
 };
 
-// The code of an empty slot, which no character has: codes are at most four bytes of UTF-8, which
-// never holds the byte FF, or two of Shift_JIS, which stay below 0x10000.
+// The code of an empty slot, which no character has: codes are at most
+// four bytes of UTF-8, which never holds the byte FF, or two of Shift_JIS,
+// which stay below 0x10000.
 inline constexpr std::uint32_t NO_CODE = 0xFFFFFFFF;
 
 // The last byte of a character, by its low six bits: the bit a slot's

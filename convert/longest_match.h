@@ -8,10 +8,11 @@
 // looked up: the perfect hash of its first character gives its slot, whose
 // filter of second characters says at once whether a longer key may follow
 // (if not, the character alone decides); if one may, the keys that start
-// with it are tried, longest first, and the first whose bytes follow wins.  Everything between replaced keys is copied as
-// it stands, sixteen bytes at a time (32 with AVX2).  One call may convert
-// many lines: an LF then ends a line, so a key stops there and a key cut by
-// it is copied; where an LF is written as CR LF, the LFs are marks too.
+// with it are tried, longest first, and the first whose bytes follow wins.
+// Everything between replaced keys is copied as it stands, sixteen bytes at
+// a time (32 with AVX2).  One call may convert many lines: an LF then ends
+// a line, so a key stops there and a key cut by it is copied; where an LF
+// is written as CR LF, the LFs are marks too.
 //
 // Byte comparison is character comparison here: every key is whole
 // characters, so bytes equal to a key's bytes, from a position where a

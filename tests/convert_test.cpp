@@ -49,9 +49,9 @@ TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
   }
 }
 
-// A table whose first character has more second characters than a slot
-// keeps, beside the lone character as a key: every key is still found, on
-// random lines made of the keys' characters.
+// A first character with many longer keys and many second characters,
+// beside the lone character as a key: every key is still found, on random
+// lines made of the keys' characters.
 TEST(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
   static constexpr vocabulary_entry rows[] = {{"\x82\xA0", "<a>"},
                                               {"\x82\xA0\x82\xA0", "<aa>"},
