@@ -478,22 +478,30 @@ class longest_match {
   // from the cursor `c` as far as `stop` in a padded copy, into a buffer of
   // their own and then written out after the output's first `out`.  Kept
   // out of the loops of convert_with.
+  //
+  // A character starts at `settled`, the end of the last key replaced
+  // before `base` (or the line's start): as far back as finish_at may look
+  // when no key is replaced after it.
   template <line_ends Ends, bool Avx2>
   __attribute__((always_inline)) static convert_progress convert_tail(std::string_view line,
                                                                       std::size_t base,
-                                                                      std::size_t stop, cursor c,
+                                                                      std::size_t stop,
+                                                                      std::size_t settled, cursor c,
                                                                       char* out) {
     padded in;
     alignas(16) char converted[growth * REACH + 64];
     const std::size_t left = line.size() - base;
     pad<Avx2>(line.data() + base, left, in);
-    cursor local{in.text + (c.p - (line.data() + base)), converted, c.trail};
+    const char* start = in.text + (c.p - (line.data() + base));
+    cursor local{start, converted, c.trail};
     for (std::size_t b = 0; b < stop - base; b += CHUNK) {
       local = convert_chunk<Ends, Avx2, true>(in.text + b, in.text + left, in.text + (stop - base),
                                               local);
     }
-    const std::size_t to =
-        finish_at(line, stop, base + static_cast<std::size_t>(local.p - in.text));
+    if (local.p > start) {
+      settled = base + static_cast<std::size_t>(local.p - in.text);
+    }
+    const std::size_t to = finish_at(line, stop, settled);
     copy_to<Avx2>(in.text + (to - base), local);
     const auto written = static_cast<std::size_t>(local.q - converted);
     copy_exact(converted, c.q, written);
@@ -519,16 +527,18 @@ class longest_match {
   // Each of the two on each path, a function of its own.
   template <line_ends Ends>
   NAMARI_AVX2_TARGET __attribute__((flatten, noinline)) static convert_progress convert_tail_avx2(
-      std::string_view line, std::size_t base, std::size_t stop, cursor c, char* out) {
-    return convert_tail<Ends, true>(line, base, stop, c, out);
+      std::string_view line, std::size_t base, std::size_t stop, std::size_t settled, cursor c,
+      char* out) {
+    return convert_tail<Ends, true>(line, base, stop, settled, c, out);
   }
 
   template <line_ends Ends>
   __attribute__((noinline)) static convert_progress convert_tail_sse2(std::string_view line,
                                                                       std::size_t base,
-                                                                      std::size_t stop, cursor c,
+                                                                      std::size_t stop,
+                                                                      std::size_t settled, cursor c,
                                                                       char* out) {
-    return convert_tail<Ends, false>(line, base, stop, c, out);
+    return convert_tail<Ends, false>(line, base, stop, settled, c, out);
   }
 
   NAMARI_AVX2_TARGET __attribute__((flatten, noinline)) static std::size_t convert_short_avx2(
@@ -555,14 +565,16 @@ class longest_match {
       copy_exact(c.p, c.q, static_cast<std::size_t>(in + to - c.p));
       return {to, static_cast<std::size_t>(c.q + (in + to - c.p) - out)};
     }
-    // The bytes before the rest are written out first.
+    // The last key's end is where a character starts; the bytes before the
+    // rest, written out first, may end inside one.
+    const auto settled = static_cast<std::size_t>(c.p - in);
     if (c.p < in + base) {
       copy_to<Avx2>(in + base, c);
     }
     if constexpr (Avx2) {
-      return convert_tail_avx2<Ends>(line, base, stop, c, out);
+      return convert_tail_avx2<Ends>(line, base, stop, settled, c, out);
     } else {
-      return convert_tail_sse2<Ends>(line, base, stop, c, out);
+      return convert_tail_sse2<Ends>(line, base, stop, settled, c, out);
     }
   }
 
@@ -586,8 +598,8 @@ class longest_match {
                   : convert_short_sse2(line.data(), n, out);
     }
     const cursor start{line.data(), out, 0};
-    return (avx2 ? convert_tail_avx2<line_ends::none>(line, 0, n, start, out)
-                 : convert_tail_sse2<line_ends::none>(line, 0, n, start, out))
+    return (avx2 ? convert_tail_avx2<line_ends::none>(line, 0, n, 0, start, out)
+                 : convert_tail_sse2<line_ends::none>(line, 0, n, 0, start, out))
         .written;
   }
 

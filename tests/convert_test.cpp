@@ -104,22 +104,27 @@ TEST(ConvertLine, ShortLinesWithAndWithoutAKey) {
 }
 
 // Converting a line in pieces, as a reader with a full buffer does, gives
-// the same bytes as converting it whole, wherever the pieces are cut.
+// the same bytes as converting it whole, wherever the pieces are cut: the
+// worked examples in one line, and an odd run of lead bytes long enough to
+// pass from one 64-byte step into the next, after which どう is no key.
 TEST(ConvertSettled, PiecesJoinToTheWholeLine) {
-  std::string line;
+  std::string examples_line;
   for (const example& e : examples) {
-    line += e.in;
+    examples_line += e.in;
   }
-  const std::string whole = converted(line, sjis_lines);
-  for (std::size_t cut = 0; cut <= line.size(); ++cut) {
-    std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
-    const convert_progress front =
-        sjis_lines.convert_settled(std::string_view(line).substr(0, cut), out.data());
-    ASSERT_LE(front.consumed, cut);
-    const std::size_t rest = sjis_lines.convert_line(std::string_view(line).substr(front.consumed),
-                                                     out.data() + front.written);
-    out.resize(front.written + rest);
-    EXPECT_EQ(out, whole) << "cut at " << cut;
+  const std::string lead_run = std::string(51, 'a') + std::string(87, '\xF7') + "\x82\xC7\x82\xA4";
+  for (const std::string& line : {examples_line, lead_run}) {
+    const std::string whole = converted(line, sjis_lines);
+    for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+      std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
+      const convert_progress front =
+          sjis_lines.convert_settled(std::string_view(line).substr(0, cut), out.data());
+      ASSERT_LE(front.consumed, cut);
+      const std::size_t rest = sjis_lines.convert_line(
+          std::string_view(line).substr(front.consumed), out.data() + front.written);
+      out.resize(front.written + rest);
+      EXPECT_EQ(hex(out), hex(whole)) << "cut at " << cut;
+    }
   }
 }
 
