@@ -448,8 +448,8 @@ class longest_match {
     return Path == simd_path::best && have_avx2();
   }
 
-  // The same with AVX2: everything it calls is compiled into it, so that
-  // the scan's tables stay in registers from chunk to chunk.
+  // The same with AVX2: everything it calls but the tail is compiled into
+  // it, so that the scan's tables stay in registers from chunk to chunk.
   template <line_ends Ends>
   NAMARI_AVX2_TARGET __attribute__((flatten)) static convert_progress convert_avx2(
       std::string_view line, std::size_t stop, char* out) {
