@@ -80,12 +80,17 @@ class longest_match {
   };
 
   // The unit of copies: sixteen bytes, or 32 on the AVX2 path.
+  struct bytes16_moves {
+    static constexpr std::size_t size = 16;
+    static void move(const char* from, char* to) { bytes16::load(from).store(to); }
+    static void zero(char* to) { bytes16::zeros().store(to); }
+  };
 #ifdef NAMARI_AVX2
   template <bool Avx2>
-  using block = std::conditional_t<Avx2, bytes32, bytes16>;
+  using block = std::conditional_t<Avx2, bytes32, bytes16_moves>;
 #else
   template <bool Avx2>
-  using block = bytes16;
+  using block = bytes16_moves;
 #endif
 
   // Copies n bytes a block at a time: up to a block less one byte more is
@@ -95,8 +100,8 @@ class longest_match {
     using unit = block<Avx2>;
     std::size_t i = 0;
     do {
-      unit::load(from + i).store(to + i);
-      i += sizeof(unit);
+      unit::move(from + i, to + i);
+      i += unit::size;
     } while (i < n);
   }
 
@@ -334,9 +339,9 @@ class longest_match {
                                                      std::size_t replacement_size, cursor& c) {
     copy_to<Avx2>(key, c);
     using unit = block<Avx2>;
-    unit::load(replacement).store(c.q);
-    if constexpr (t.longest_replacement > sizeof(unit)) {
-      unit::load(replacement + sizeof(unit)).store(c.q + sizeof(unit));
+    unit::move(replacement, c.q);
+    if constexpr (t.longest_replacement > unit::size) {
+      unit::move(replacement + unit::size, c.q + unit::size);
     }
     c.q += replacement_size;
     c.p = key + size;
@@ -469,8 +474,8 @@ class longest_match {
     // Unrolled, so that the compiler makes no call or string instruction of
     // these few stores.
 #pragma GCC unroll 8
-    for (std::size_t i = 0; i < REACH; i += sizeof(unit)) {
-      unit::zeros().store(p.text + n + i);
+    for (std::size_t i = 0; i < REACH; i += unit::size) {
+      unit::zero(p.text + n + i);
     }
   }
 

@@ -107,15 +107,19 @@ NAMARI_AVX2_TARGET inline void scan32_avx2(const char* at, __m256i first, std::u
   marks = ~bits(_mm256_cmpeq_epi8(all, _mm256_setzero_si256()));
 }
 
-// Thirty-two bytes moved at once, where the converter copies text.
+// Thirty-two bytes moved at once, where the converter copies text.  No
+// vector passes in or out: code built without AVX may call these too (when
+// it is not optimized, nothing is compiled into the AVX2 functions), and a
+// 32-byte vector would travel differently there.
 struct bytes32 {
-  __m256i v;
-
-  NAMARI_AVX2_TARGET static bytes32 load(const void* p) {
-    return {_mm256_loadu_si256(static_cast<const __m256i*>(p))};
+  static constexpr std::size_t size = 32;
+  NAMARI_AVX2_TARGET static void move(const char* from, char* to) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
   }
-  NAMARI_AVX2_TARGET static bytes32 zeros() { return {_mm256_setzero_si256()}; }
-  NAMARI_AVX2_TARGET void store(void* p) const { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+  NAMARI_AVX2_TARGET static void zero(char* to) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_setzero_si256());
+  }
 };
 
 // The 64 positions at `at`, or with `Half` the first 32 alone (the others
