@@ -32,19 +32,10 @@ struct bytes16 {
   bytes16 equal(std::uint8_t byte) const {
     return {_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)))};
   }
-  // Each of the four 32-bit numbers equal to n: all ones, else zero.
-  bytes16 equal32(std::uint32_t n) const {
-    return {_mm_cmpeq_epi32(v, _mm_set1_epi32(static_cast<int>(n)))};
-  }
   bytes16 within(std::uint8_t lo, std::uint8_t hi) const {
     const __m128i from_lo = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(lo)));
     const __m128i span = _mm_set1_epi8(static_cast<char>(hi - lo));
     return {_mm_cmpeq_epi8(_mm_min_epu8(from_lo, span), from_lo)};
-  }
-  // Bytes below `lo` or above `hi` as signed numbers.
-  bytes16 signed_outside(std::int8_t lo, std::int8_t hi) const {
-    return {
-        _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(lo)), _mm_cmpgt_epi8(v, _mm_set1_epi8(hi)))};
   }
   bytes16 operator|(bytes16 other) const { return {_mm_or_si128(v, other.v)}; }
   bytes16 operator&(bytes16 other) const { return {_mm_and_si128(v, other.v)}; }
@@ -84,29 +75,10 @@ struct bytes16 {
     }
     return r;
   }
-  bytes16 equal32(std::uint32_t n) const {
-    bytes16 r;
-    for (int i = 0; i < 16; i += 4) {
-      std::uint32_t x;
-      std::memcpy(&x, b + i, 4);
-      for (int j = 0; j < 4; ++j) {
-        r.b[i + j] = x == n ? 0xFF : 0;
-      }
-    }
-    return r;
-  }
   bytes16 within(std::uint8_t lo, std::uint8_t hi) const {
     bytes16 r;
     for (int i = 0; i < 16; ++i) {
       r.b[i] = b[i] >= lo && b[i] <= hi ? 0xFF : 0;
-    }
-    return r;
-  }
-  bytes16 signed_outside(std::int8_t lo, std::int8_t hi) const {
-    bytes16 r;
-    for (int i = 0; i < 16; ++i) {
-      const auto x = static_cast<std::int8_t>(b[i]);
-      r.b[i] = x < lo || x > hi ? 0xFF : 0;
     }
     return r;
   }
