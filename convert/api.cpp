@@ -14,7 +14,7 @@ static_assert(NAMARI_FILTER_BOUND(1) >= namari::DIALECT_MAX_GROWTH + 2,
 
 namespace {
 
-// namari's DOS text through the line loop, as the program reads it, but
+// namari-sjis's DOS text through the line loop, as the program reads it, but
 // from memory.  The text ends at its first SUB; without a CR before that it
 // needs no translation and is converted in one pass.
 std::size_t filter_dos_text(std::string_view text, char* out) {

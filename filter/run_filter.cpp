@@ -22,7 +22,7 @@ static_assert(LINE_BUFFER_SIZE <= UNIX_LINE_BUFFER_SIZE);
 static_assert(DOS_BLOCK_SIZE <= sizeof output_block);
 
 const char* name_of(encoding program) {
-  return program == encoding::sjis ? "namari" : "namari-utf8";
+  return program == encoding::sjis ? "namari-sjis" : "namari";
 }
 
 enum class outcome { done, read_failed, write_failed };

@@ -8,14 +8,14 @@
 
 namespace namari {
 
-// Which program this is: namari reads and writes Shift_JIS, namari-utf8
+// Which program this is: namari-sjis reads and writes Shift_JIS, namari
 // UTF-8.  The encoding brings the text rules and a console's code page.
 enum class encoding { sjis, utf8 };
 
 struct text_rules {
-  // DOS text (namari): every CR is removed wherever it stands, the first
+  // DOS text (namari-sjis): every CR is removed wherever it stands, the first
   // SUB (0x1A) ends the text, and every line, the last one too, is written
-  // with CR LF.  Otherwise Unix text (namari-utf8): a line ends at LF, or
+  // with CR LF.  Otherwise Unix text (namari): a line ends at LF, or
   // at CR LF, and its line end is written back as it was read; a last line
   // without LF gets none; every other byte is an ordinary character.
   bool dos;
@@ -24,12 +24,12 @@ struct text_rules {
   std::size_t line_size;    // the line buffer; a longer line passes in pieces
 };
 
-// namari reads and writes 512 bytes at a time, as the DOS runtime it comes
+// namari-sjis reads and writes 512 bytes at a time, as the DOS runtime it comes
 // from did, and keeps its lines in a 15000-byte buffer.
 inline constexpr std::size_t DOS_BLOCK_SIZE = 512;
 inline constexpr std::size_t LINE_BUFFER_SIZE = 15000;
 
-// namari-utf8 moves 64 KiB per system call, and its line buffer holds a
+// namari moves 64 KiB per system call, and its line buffer holds a
 // whole read beside the line pending before it.
 inline constexpr std::size_t UNIX_BLOCK_SIZE = 64 * 1024;
 inline constexpr std::size_t UNIX_LINE_BUFFER_SIZE = 2 * UNIX_BLOCK_SIZE;

@@ -60,7 +60,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME namari)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "rewrite Japanese text into a northern dialect
-namari and namari-utf8 read Japanese text in Shift_JIS or UTF-8 and rewrite
+namari and namari-sjis read Japanese text in UTF-8 or Shift_JIS and rewrite
 standard Japanese into a northern Japanese dialect, line by line: polite verb
 endings, pronouns, some common words and single kana are replaced from a
 vocabulary of 89 entries, always by the longest entry that matches.")

@@ -13,7 +13,7 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
   ${CMAKE_CURRENT_LIST_DIR}/python3-namari/prerm)
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION "rewrite Japanese text into a northern dialect - Python module
 The Python module namari rewrites Japanese text in Shift_JIS or UTF-8 into a
-northern Japanese dialect, exactly as the programs namari and namari-utf8
+northern Japanese dialect, exactly as the programs namari and namari-sjis
 do, a line or a whole text at a time and without a process for each call.
 .
 namari.dask converts files on a Dask cluster, a large file split at line

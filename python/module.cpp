@@ -140,7 +140,7 @@ PYBIND11_MODULE(_namari, m) {
         return convert_str(text, namari_filter_utf8, filter_bound, "filter_utf8");
       },
       py::arg("text"),
-      "A whole UTF-8 text converted as namari-utf8 converts it: line by line, each\n"
+      "A whole UTF-8 text converted as namari converts it: line by line, each\n"
       "line end kept as it was.");
   m.def(
       "convert_utf8",
@@ -156,7 +156,7 @@ PYBIND11_MODULE(_namari, m) {
         return convert_bytes(data, namari_filter_utf8, filter_bound, "filter_utf8_bytes");
       },
       py::arg("data"),
-      "A whole text in UTF-8 bytes converted as namari-utf8 converts it; bytes that\n"
+      "A whole text in UTF-8 bytes converted as namari converts it; bytes that\n"
       "are not valid UTF-8 are copied as they are.");
   m.def(
       "filter_sjis",
@@ -164,7 +164,7 @@ PYBIND11_MODULE(_namari, m) {
         return convert_bytes(data, namari_filter_sjis, filter_bound, "filter_sjis");
       },
       py::arg("data"),
-      "A whole Shift_JIS text converted as namari converts it: every CR removed,\n"
+      "A whole Shift_JIS text converted as namari-sjis converts it: every CR removed,\n"
       "the text ended at the first SUB, every line written with CR LF.");
   m.def(
       "convert_sjis",

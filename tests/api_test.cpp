@@ -95,7 +95,7 @@ TEST(Api, WholeTextFunctionsWriteWhatTheProgramsWrite) {
   }
 }
 
-// The bound is reached: い。 doubles into いンだ。, and namari ends the
+// The bound is reached: い。 doubles into いンだ。, and namari-sjis ends the
 // unterminated line with CR LF.
 TEST(Api, WholeTextBoundIsReached) {
   const std::string i_maru = "\x82\xA2\x81\x42";  // い。

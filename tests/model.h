@@ -172,7 +172,7 @@ inline std::string convert_utf8(std::string_view line) {
   return vocabulary.convert(line);
 }
 
-// namari's whole output: CRs removed, the input ended at the first SUB,
+// namari-sjis's whole output: CRs removed, the input ended at the first SUB,
 // lines split at LF, a last line without LF kept, each line converted by
 // `line_convert` and ended with CR LF.
 inline std::string filter_dos(std::string_view input,
@@ -197,7 +197,7 @@ inline std::string filter_dos(std::string_view input,
   return out;
 }
 
-// namari-utf8's: lines split at LF, a CR right before it part of the line
+// namari's: lines split at LF, a CR right before it part of the line
 // end, each line end written as it was read, a last line without LF
 // converted and left without one; no other byte is special.
 inline std::string filter_unix(std::string_view input,

@@ -26,8 +26,8 @@ namespace namari {
 
 // The program under test, from the environment: NAMARI_PROGRAM is its
 // command line, words separated by spaces (a Windows build runs as
-// "wine64 build-windows/namari.exe").  Its name says which program it is:
-// namari-utf8 reads and writes UTF-8, namari Shift_JIS.
+// "wine64 build-windows/namari-sjis.exe").  Its name says which program it is:
+// namari reads and writes UTF-8, namari-sjis Shift_JIS.
 struct program_under_test {
   std::vector<std::string> words;
   std::string name;  // the name it gives in its messages
@@ -48,7 +48,7 @@ inline const program_under_test& program() {
       file.remove_prefix(file.find_last_of('/') + 1);
       p.windows = file.ends_with(".exe");
       p.name = file.substr(0, p.windows ? file.size() - 4 : file.size());
-      p.enc = p.name.ends_with("-utf8") ? encoding::utf8 : encoding::sjis;
+      p.enc = p.name.ends_with("-sjis") ? encoding::sjis : encoding::utf8;
     }
     return p;
   }();

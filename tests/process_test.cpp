@@ -45,8 +45,8 @@ std::string lf_out() {
 struct io_case {
   const char* what;
   std::string in;
-  std::string dos_out;   // namari's
-  std::string unix_out;  // namari-utf8's
+  std::string dos_out;   // namari-sjis's
+  std::string unix_out;  // namari's
 };
 
 TEST(Process, TextRules) {

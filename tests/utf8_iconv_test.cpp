@@ -1,5 +1,5 @@
 // The UTF-8 vocabulary and converter against the road through code page
-// 932 with iconv(3), where that road is defined: iconv, namari, iconv back.
+// 932 with iconv(3), where that road is defined: iconv, namari-sjis, iconv back.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -35,7 +35,7 @@ TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
   EXPECT_EQ(utf8, from_sjis);
 }
 
-// What a user gets from iconv, namari and iconv back.
+// What a user gets from iconv, namari-sjis and iconv back.
 std::string by_way_of_cp932(std::string_view line) {
   const std::optional<std::string> sjis = utf8_to_sjis(line);
   return sjis_to_utf8(converted(*sjis, sjis_lines)).value();

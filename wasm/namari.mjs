@@ -90,7 +90,7 @@ function filter(input, size) {
 }
 
 /**
- * Converts a whole UTF-8 text, as namari-utf8 does: lines end at LF or
+ * Converts a whole UTF-8 text, as namari does: lines end at LF or
  * CR LF and keep their line ends; bytes that are not valid UTF-8 are copied.
  */
 export function convertBytes(bytes) {

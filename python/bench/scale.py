@@ -1,4 +1,4 @@
-"""Times namari-utf8, one Python process and namari.dask on one large UTF-8
+"""Times namari, one Python process and namari.dask on one large UTF-8
 text, wall clock and CPU, with where the time goes.
 
     PYTHONPATH=build/python /usr/bin/python3 python/bench/scale.py build TEXT [MB]
@@ -77,7 +77,7 @@ def time_program(program: Path, source: Path, out: Path, size: int) -> None:
     def run():
         with open(source, "rb") as i, open(out, "wb") as o:
             subprocess.run([program], stdin=i, stdout=o, check=True)
-    report("namari-utf8 < file > file", size, *best(run))
+    report("namari < file > file", size, *best(run))
 
 
 def time_one_process(source: Path, out: Path, size: int) -> None:
@@ -178,7 +178,7 @@ def main() -> None:
         size = one.stat().st_size
         print(f"{size / 1e6:.0f} MB of UTF-8 text; {os.cpu_count()} cores; "
               f"load average {os.getloadavg()[0]:.1f}")
-        time_program(build / "namari-utf8", one, folder / "out.txt", size)
+        time_program(build / "namari", one, folder / "out.txt", size)
         time_one_process(one, folder / "out.txt", size)
         time_chunks(one, folder / "out.txt", size)
         time_cluster(one, many, tiny, folder / "out", size)

@@ -4,8 +4,8 @@
     >>> namari.filter_utf8("私は学生です。\\n")
     'おいだば学生だす。\\n'
 
-filter_utf8 and filter_utf8_bytes give exactly what namari-utf8 writes for
-a text, filter_sjis what namari writes; convert_utf8 and convert_sjis
+filter_utf8 and filter_utf8_bytes give exactly what namari writes for
+a text, filter_sjis what namari-sjis writes; convert_utf8 and convert_sjis
 convert one line. Each runs without the GIL. namari.dask converts files
 on a Dask cluster.
 """

@@ -3,7 +3,7 @@ from _typeshed import ReadableBuffer
 __version__: str
 
 def filter_utf8(text: str) -> str:
-    """A whole UTF-8 text converted as namari-utf8 converts it: line by line,
+    """A whole UTF-8 text converted as namari converts it: line by line,
     each line end kept as it was. A lone surrogate raises UnicodeEncodeError."""
 
 def convert_utf8(line: str) -> str:
@@ -11,11 +11,11 @@ def convert_utf8(line: str) -> str:
     in it is an ordinary character."""
 
 def filter_utf8_bytes(data: ReadableBuffer) -> bytes:
-    """A whole text in UTF-8 bytes converted as namari-utf8 converts it; bytes
+    """A whole text in UTF-8 bytes converted as namari converts it; bytes
     that are not valid UTF-8 are copied as they are."""
 
 def filter_sjis(data: ReadableBuffer) -> bytes:
-    """A whole Shift_JIS text converted as namari converts it: every CR
+    """A whole Shift_JIS text converted as namari-sjis converts it: every CR
     removed, the text ended at the first SUB, every line written with CR LF."""
 
 def convert_sjis(line: ReadableBuffer) -> bytes:

@@ -12,7 +12,7 @@ import pytest
 
 import namari
 
-PROGRAM_NAMES = {"utf-8": "namari-utf8", "shift_jis": "namari"}
+PROGRAM_NAMES = {"utf-8": "namari", "shift_jis": "namari-sjis"}
 
 
 def find_program(name: str) -> Path | None:
@@ -31,7 +31,7 @@ def find_program(name: str) -> Path | None:
 
 @pytest.fixture(scope="session")
 def run_program():
-    """run_program(encoding, data): the output of namari or namari-utf8 on data."""
+    """run_program(encoding, data): the output of namari or namari-sjis on data."""
     programs = {}
     for encoding, name in PROGRAM_NAMES.items():
         program = find_program(name)

@@ -1,4 +1,4 @@
-"""The module's functions against namari and namari-utf8 themselves, their
+"""The module's functions against namari and namari-sjis themselves, their
 errors, and threads calling them at once."""
 
 from __future__ import annotations

@@ -67,7 +67,7 @@ def piece(encoding: str, rng: random.Random, valid: bool) -> bytes:
 
 def text(encoding: str, rng: random.Random, lines: int, longest: int = 12, sub: bool = False,
          valid: bool = False) -> bytes:
-    """A text of `lines` lines; SUBs only if asked for (a SUB ends namari's
+    """A text of `lines` lines; SUBs only if asked for (a SUB ends namari-sjis's
     text, so without them every line counts)."""
     out = []
     for i in range(lines):

@@ -84,8 +84,8 @@ test("the vocabulary: its 89 rows, frozen", () => {
 
 // The same bytes as the native program on random text built from the
 // vocabulary's keys and their fronts, line ends, stray bytes and other
-// characters.  NAMARI_PROGRAM names a native namari-utf8.
-describe('against the native namari-utf8', { skip: !process.env.NAMARI_PROGRAM && 'NAMARI_PROGRAM is not set' }, () => {
+// characters.  NAMARI_PROGRAM names a native namari.
+describe('against the native namari', { skip: !process.env.NAMARI_PROGRAM && 'NAMARI_PROGRAM is not set' }, () => {
   const [program, ...programArgs] = (process.env.NAMARI_PROGRAM ?? '').split(' ');
   const run = (input) => {
     const result = spawnSync(program, programArgs, { input, maxBuffer: 1 << 30 });

@@ -74,7 +74,7 @@ NAMARI_EXPORT size_t namari_convert_utf8(const char* line, size_t size, char* ou
 /*
  * The most bytes namari_filter_sjis or namari_filter_utf8 writes for
  * `size` bytes of text: every byte may double (a key and its longer
- * replacement, LF written as CR LF), and namari ends an unterminated last
+ * replacement, LF written as CR LF), and namari-sjis ends an unterminated last
  * line with CR LF.
  */
 #define NAMARI_FILTER_BOUND(size) (2 * (size) + 2)
@@ -86,11 +86,11 @@ NAMARI_EXPORT size_t namari_convert_utf8(const char* line, size_t size, char* ou
  * Nothing is terminated with a NUL.  With a size of 0, nothing is read and
  * `text` may be null.
  *
- * namari_filter_sjis follows namari's text rules, from DOS text files:
+ * namari_filter_sjis follows namari-sjis's text rules, from DOS text files:
  * every CR is removed wherever it stands, the first SUB (0x1A) ends the
  * text, and every line, the last one too, is written with CR LF.
  *
- * namari_filter_utf8 follows namari-utf8's, Unix text: a line ends at an
+ * namari_filter_utf8 follows namari's, Unix text: a line ends at an
  * LF, or at CR LF, and its line end is written back as it was read; a last
  * line without an LF gets none; every other byte, CR and SUB included, is
  * an ordinary character.

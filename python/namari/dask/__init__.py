@@ -1,4 +1,4 @@
-"""namari on a Dask cluster: files converted exactly as namari or namari-utf8
+"""namari on a Dask cluster: files converted exactly as namari or namari-sjis
 would convert them, a file larger than the block size split at line ends
 into blocks converted on different workers and written back in order.
 
@@ -44,7 +44,7 @@ def convert_files(
     """Converts the files (and the files under folders) in `paths` into the
     folder `dest` and returns the outputs' paths.
 
-    encoding: "utf-8" for namari-utf8's rules, "shift_jis" for namari's.
+    encoding: "utf-8" for namari's rules, "shift_jis" for namari-sjis's.
     client: the cluster to use; by default the current client, or else a
     local cluster started for the call.
     blocksize: files larger than this many bytes are split into blocks of

@@ -19,11 +19,11 @@ from namari.dask.plan import plan_files
 def parse_arguments(argv: list[str] | None) -> argparse.Namespace:
     parser = argparse.ArgumentParser(
         prog="python3 -m namari.dask",
-        description="Convert files as namari-utf8 (or namari, for Shift_JIS) would, on a Dask "
+        description="Convert files as namari (or namari-sjis, for Shift_JIS) would, on a Dask "
         "cluster, each into DEST under its own name; the files under a folder SRC keep their "
         "paths within it.")
     parser.add_argument("--encoding", choices=ENCODINGS, default="utf-8",
-                        help="utf-8: namari-utf8's text rules (the default); shift_jis: namari's")
+                        help="utf-8: namari's text rules (the default); shift_jis: namari-sjis's")
     where = parser.add_mutually_exclusive_group()
     where.add_argument("--scheduler", metavar="ADDRESS",
                        help="the scheduler of a running cluster, such as tcp://host:8786")

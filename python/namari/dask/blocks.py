@@ -8,7 +8,7 @@ carries from one line to the next in either program, so converting blocks
 of whole lines one by one gives what converting the file does, with one
 exception: in Shift_JIS the first SUB ends the text, so the block holding
 it is cut there by the converter and the blocks after it write nothing.
-CRs cannot spoil a cut after an LF: namari removes every CR before it
+CRs cannot spoil a cut after an LF: namari-sjis removes every CR before it
 splits lines, so a CR on either side of the cut is removed all the same.
 """
 

@@ -1,7 +1,7 @@
 // A C++ program that uses the installed library: converts each line of
 // standard input, in UTF-8 or, given the argument "sjis", in Shift_JIS;
-// given "text" or "sjis-text", the whole input at once, as namari-utf8 or
-// namari would.  Given "version", prints the library's version.
+// given "text" or "sjis-text", the whole input at once, as namari or
+// namari-sjis would.  Given "version", prints the library's version.
 #include <namari/namari.h>
 
 #include <iostream>
