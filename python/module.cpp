@@ -14,6 +14,14 @@ namespace {
 using convert_function = std::size_t (*)(const char*, std::size_t, char*);
 using bound_function = std::size_t (*)(std::size_t);
 
+// A str, and any contiguous bytes-like object, as the functions take them.
+struct str_argument {
+  py::handle object;
+};
+struct buffer_argument {
+  py::handle object;
+};
+
 std::size_t line_bound(std::size_t size) {
   return NAMARI_MAX_GROWTH * size;
 }
@@ -130,46 +138,72 @@ py::str convert_str(py::handle text, convert_function convert, bound_function bo
 
 }  // namespace
 
+// The arguments reach the functions as they are, whatever their type: each
+// function checks its own and refuses a wrong one in a line that names the
+// type (pybind11's message would hold the whole argument's repr, however
+// large).  The signatures still name the types expected.
+namespace pybind11::detail {
+
+template <>
+struct type_caster<str_argument> {
+  PYBIND11_TYPE_CASTER(str_argument, const_name("str"));
+  bool load(handle source, bool) {
+    value.object = source;
+    return true;
+  }
+};
+
+template <>
+struct type_caster<buffer_argument> {
+  PYBIND11_TYPE_CASTER(buffer_argument, const_name("Buffer"));
+  bool load(handle source, bool) {
+    value.object = source;
+    return true;
+  }
+};
+
+}  // namespace pybind11::detail
+
 PYBIND11_MODULE(_namari, m) {
   m.doc() = "namari's converter: Japanese text rewritten into a northern dialect.";
   m.attr("__version__") = namari_version();  // the library linked in
 
   m.def(
       "filter_utf8",
-      [](py::handle text) {
-        return convert_str(text, namari_filter_utf8, filter_bound, "filter_utf8");
+      [](str_argument text) {
+        return convert_str(text.object, namari_filter_utf8, filter_bound, "filter_utf8");
       },
       py::arg("text"),
-      "A whole UTF-8 text converted as namari converts it: line by line, each\n"
-      "line end kept as it was.");
+      "A whole text converted as namari converts it: line by line, each line end\n"
+      "kept as it was. A lone surrogate raises UnicodeEncodeError.");
   m.def(
       "convert_utf8",
-      [](py::handle line) {
-        return convert_str(line, namari_convert_utf8, line_bound, "convert_utf8");
+      [](str_argument line) {
+        return convert_str(line.object, namari_convert_utf8, line_bound, "convert_utf8");
       },
       py::arg("line"),
       "One line converted; a word cut off by its end is left as it is. An LF in it\n"
       "is an ordinary character.");
   m.def(
       "filter_utf8_bytes",
-      [](py::handle data) {
-        return convert_bytes(data, namari_filter_utf8, filter_bound, "filter_utf8_bytes");
+      [](buffer_argument data) {
+        return convert_bytes(data.object, namari_filter_utf8, filter_bound, "filter_utf8_bytes");
       },
       py::arg("data"),
       "A whole text in UTF-8 bytes converted as namari converts it; bytes that\n"
       "are not valid UTF-8 are copied as they are.");
   m.def(
       "filter_sjis",
-      [](py::handle data) {
-        return convert_bytes(data, namari_filter_sjis, filter_bound, "filter_sjis");
+      [](buffer_argument data) {
+        return convert_bytes(data.object, namari_filter_sjis, filter_bound, "filter_sjis");
       },
       py::arg("data"),
       "A whole Shift_JIS text converted as namari-sjis converts it: every CR removed,\n"
       "the text ended at the first SUB, every line written with CR LF.");
   m.def(
       "convert_sjis",
-      [](py::handle line) {
-        return convert_bytes(line, namari_convert_sjis, line_bound, "convert_sjis");
+      [](buffer_argument line) {
+        return convert_bytes(line.object, namari_convert_sjis, line_bound, "convert_sjis");
       },
       py::arg("line"),
       "One Shift_JIS line converted; a word cut off by its end is left as it is.\n"

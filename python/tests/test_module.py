@@ -169,12 +169,25 @@ def test_the_gil_is_released_while_converting(function, argument):
     assert longest_pause < 0.75 * took
 
 
-def test_stubs_name_what_the_module_has():
+def stub_functions():
     stub = Path(namari._namari.__file__).with_name("_namari.pyi")
     tree = ast.parse(stub.read_text(encoding="utf-8"))
-    functions = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
-    names = functions | {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
+    return stub, tree, [node for node in tree.body if isinstance(node, ast.FunctionDef)]
+
+
+def test_stubs_name_what_the_module_has():
+    stub, tree, functions = stub_functions()
+    names = {node.name for node in functions}
+    names |= {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
     public = {name for name in dir(namari._namari) if not name.startswith("__")} | {"__version__"}
     assert names == public
     assert set(namari.__all__) == public
     assert (stub.parent / "py.typed").exists()
+
+
+def test_stubs_agree_with_the_module():
+    # pybind11 writes the signature as the docstring's first line.
+    for node in stub_functions()[2]:
+        signature, _, doc = getattr(namari._namari, node.name).__doc__.partition("\n\n")
+        assert signature == f"{node.name}({ast.unparse(node.args)}) -> {ast.unparse(node.returns)}"
+        assert doc.split() == ast.get_docstring(node).split(), node.name
