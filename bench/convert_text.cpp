@@ -1,5 +1,7 @@
 // Converts a whole text in memory, as a library caller does, and prints how
-// fast: MB/s of input, the best of a number of rounds.  Under callgrind,
+// fast: MB/s of input, the best of a number of rounds, by the wall clock and
+// by the thread's CPU time (which leaves out the time other processes had
+// the processor, on a shared machine).  Under callgrind,
 // give one round and --toggle-collect=namari_bench_pass to count only the
 // conversion.
 // Usage: convert_text MODE FILE [ROUNDS]
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,6 +64,12 @@ const mode modes[] = {
     {"utf8-text", whole_text<namari_filter_utf8>},
 };
 
+double cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 // One pass over the text, on its own so that callgrind can count it alone.
@@ -94,14 +103,18 @@ int main(int argc, char** argv) {
   in.out = &out;
 
   double best = 1e30;
+  double best_cpu = 1e30;
   std::size_t written = 0;
   for (int r = 0; r < rounds; ++r) {
+    const double cpu_start = cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     written = namari_bench_pass(found->pass, in);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     best = std::min(best, took.count());
+    best_cpu = std::min(best_cpu, cpu_seconds() - cpu_start);
   }
-  std::printf("%s %zu bytes in, %zu out: %.0f MB/s\n", found->name, text.size(), written,
-              static_cast<double>(text.size()) / best / 1e6);
+  const auto size = static_cast<double>(text.size());
+  std::printf("%s %zu bytes in, %zu out: %.0f MB/s, %.0f MB/s in CPU time\n", found->name,
+              text.size(), written, size / best / 1e6, size / best_cpu / 1e6);
   return 0;
 }
