@@ -12,8 +12,8 @@ set(NAMARI_DEBIAN_VERSION ${PROJECT_VERSION}-1)
 set(library_package libnamari${PROJECT_VERSION_MAJOR})
 
 # Each package's /usr/share/doc/<package>: the licence in Debian's
-# copyright format and a changelog.  Only the packages take these
-# (EXCLUDE_FROM_ALL): a plain `cmake --install` leaves them out.
+# copyright format and a changelog, which cpack adds to the staged files
+# (debian-docs.cmake): no `cmake --install` writes them.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
 string(STRIP "${license}" license)
 string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
@@ -33,18 +33,13 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   DEPENDS ${changelog} VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 set(components programs library development)
-set(packages namari ${library_package} libnamari-dev)
 if(NAMARI_PYTHON)
   list(APPEND components python)
-  list(APPEND packages python3-namari)
   include(${CMAKE_CURRENT_LIST_DIR}/python3-namari.cmake)
 endif()
-foreach(component package IN ZIP_LISTS components packages)
-  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright
-    ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
-    COMPONENT ${component} EXCLUDE_FROM_ALL)
-endforeach()
+set(CPACK_NAMARI_DEBIAN_DOCS ${PROJECT_BINARY_DIR}/debian/copyright
+  ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-docs.cmake)
 
 set(CPACK_PACKAGE_NAME namari)
 set(CPACK_PACKAGE_CONTACT "${NAMARI_MAINTAINER}")
