@@ -1,11 +1,20 @@
-// The WebAssembly module through its loader, as the npm package has them.
+// The WebAssembly module through its loaders, as the npm package has them.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import { buildDir } from './build-dir.mjs';
 
-const { convert, convertBytes, vocabulary } = await import(new URL('npm/namari.mjs', buildDir));
+// Both loaders of the one converter: the ES module of browsers, which
+// instantiates the module asynchronously, and Node's CommonJS one, which
+// does it at once.
+const entries = {
+  'namari.mjs': await import(new URL('npm/namari.mjs', buildDir)),
+  'namari.cjs': createRequire(import.meta.url)(fileURLToPath(new URL('npm/namari.cjs', buildDir))),
+};
+const { convert, convertBytes, vocabulary } = entries['namari.mjs'];
 
 const utf8 = (text) => new TextEncoder().encode(text);
 const bytes = (...parts) =>
@@ -27,7 +36,11 @@ describe('convert', () => {
     ['nothing', '', ''],
   ];
   for (const [name, input, expected] of cases) {
-    test(name, () => assert.equal(convert(input), expected));
+    test(name, () => {
+      for (const [entry, namari] of Object.entries(entries)) {
+        assert.equal(namari.convert(input), expected, entry);
+      }
+    });
   }
 
   test('only a string', () => {
@@ -53,7 +66,11 @@ describe('convertBytes', () => {
     ['nothing', bytes(), bytes()],
   ];
   for (const [name, input, expected] of cases) {
-    test(name, () => assert.deepEqual(convertBytes(input), expected));
+    test(name, () => {
+      for (const [entry, namari] of Object.entries(entries)) {
+        assert.deepEqual(namari.convertBytes(input), expected, entry);
+      }
+    });
   }
 
   test('reads only the view it is given', () => {
@@ -77,9 +94,11 @@ describe('convertBytes', () => {
 });
 
 test("the vocabulary: its 89 rows, frozen", () => {
-  assert.equal(vocabulary.length, 89);
-  assert.deepEqual(vocabulary[0], { key: 'あなた', replacement: 'おめさま' });
-  assert.ok(Object.isFrozen(vocabulary) && Object.isFrozen(vocabulary[0]));
+  for (const [entry, namari] of Object.entries(entries)) {
+    assert.equal(namari.vocabulary.length, 89, entry);
+    assert.deepEqual(namari.vocabulary[0], { key: 'あなた', replacement: 'おめさま' }, entry);
+    assert.ok(Object.isFrozen(namari.vocabulary) && Object.isFrozen(namari.vocabulary[0]), entry);
+  }
 });
 
 // The same bytes as the native program on random text built from the

@@ -30,9 +30,20 @@ before(() => {
 });
 after(() => rmSync(work, { recursive: true, force: true }));
 
-test('holds the loader, its types, the module, the license and nothing else', () => {
+test('holds its entries, their types, the module, the README, the license and nothing else', () => {
   const files = packed.files.map((file) => file.path).sort();
-  assert.deepEqual(files, ['LICENSE', 'namari.d.ts', 'namari.mjs', 'namari.wasm', 'package.json']);
+  assert.deepEqual(files, [
+    'LICENSE',
+    'README.md',
+    'converter.cjs',
+    'namari.cjs',
+    'namari.d.cts',
+    'namari.d.ts',
+    'namari.mjs',
+    'namari.node.mjs',
+    'namari.wasm',
+    'package.json',
+  ]);
 });
 
 test("carries the project's version", () => {
@@ -42,8 +53,44 @@ test("carries the project's version", () => {
 });
 
 test('converts once installed, as the README shows', () => {
+  assert.equal(nodeIn(project, ['-e', "console.log(require('namari').convert('です'))"]), 'だす\n');
   const line = "import('namari').then(m => console.log(m.convert('私は学生です。')))";
   assert.equal(nodeIn(project, ['-e', line]), 'おいだば学生だす。\n');
+});
+
+test('a CommonJS module of the project requires all it offers', () => {
+  writeFileSync(
+    join(project, 'use.cjs'),
+    `const { convert, convertBytes, vocabulary } = require('namari');
+     console.log(JSON.stringify([
+       convert('みっともないでしょう。'), [...convertBytes(Buffer.from('あなた\\r\\n'))], vocabulary.length,
+     ]));
+    `,
+  );
+  const [converted, bytes, rows] = JSON.parse(nodeIn(project, ['use.cjs']));
+  assert.equal(converted, 'みったぐねだすべ。');
+  assert.deepEqual(bytes, [...new TextEncoder().encode('おめさま\r\n')]);
+  assert.equal(rows, 89);
+});
+
+// One instance behind require and import: the same functions and
+// vocabulary.
+test('require and import share one instance of the converter', () => {
+  const same = `
+    const esm = await import('namari');
+    const cjs = require('namari');
+    const same = ['convert', 'convertBytes', 'vocabulary'].every((name) => esm[name] === cjs[name]);
+    const row = cjs.vocabulary.find((row) => row.key === 'です');
+    console.log(JSON.stringify([same, esm.convert(row.key) === row.replacement]));
+  `;
+  writeFileSync(
+    join(project, 'same.mjs'),
+    `import { createRequire } from 'node:module';\nconst require = createRequire(import.meta.url);\n${same}`,
+  );
+  writeFileSync(join(project, 'same.cjs'), `(async () => {\n${same}\n})();`);
+  for (const file of ['same.mjs', 'same.cjs']) {
+    assert.deepEqual(JSON.parse(nodeIn(project, [file])), [true, true], file);
+  }
 });
 
 test('a module of the project imports all it offers', () => {
