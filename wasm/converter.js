@@ -120,6 +120,23 @@ function converter(wasm) {
     }
   }
 
+  // The front of a line whose end has not come yet, `bytes`, converted as
+  // far as nothing that follows can change it: the count of bytes converted
+  // and what they became.  The rest is to be converted again with what
+  // follows it.  For the stream, which so never holds a whole line.
+  function convertSettled(bytes) {
+    // Room for the count, the input and the output, at most twice as long.
+    const size = bytes.length;
+    return withMemory(8 + 3 * size, (count) => {
+      const input = count + 8;
+      const output = input + size;
+      bytesAt(input, size).set(bytes);
+      const written = unsigned(wasm.namari_wasm_convert_settled(input, size, output, count));
+      const consumed = new DataView(wasm.memory.buffer).getUint32(count, true);
+      return { consumed, converted: bytesAt(output, written).slice() };
+    });
+  }
+
   /** The vocabulary: each word looked for and what it becomes. */
   const vocabulary = Object.freeze(
     utf8
@@ -134,5 +151,5 @@ function converter(wasm) {
       }),
   );
 
-  return { convert, convertBytes, vocabulary };
+  return { convert, convertBytes, vocabulary, convertSettled };
 }

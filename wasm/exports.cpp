@@ -1,14 +1,16 @@
 // What the WebAssembly module exports besides the library's functions: the
 // output bound, a macro that a loader cannot read; converted text in UTF-16,
 // from which JavaScript makes a string several times faster than from
-// UTF-8; and the vocabulary as text, so that the page shows the very rows
-// the converter uses.
+// UTF-8; the vocabulary as text, so that the page shows the very rows the
+// converter uses; and the settled front of an unfinished line, for the Node
+// stream.
 #include <namari/namari.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/convert.h"
 #include "convert/utf8.h"
 #include "convert/utf8_vocabulary.h"
 
@@ -102,5 +104,17 @@ const char* namari_wasm_vocabulary() {
 
 size_t namari_wasm_vocabulary_size() {
   return vocabulary_text.size();
+}
+
+// Converts the front of a line whose end has not come yet, as far as no
+// byte that may follow can change it, as the programs do with a line longer
+// than their buffer: a stream converts a line of any length in bounded
+// memory and gives the bytes a whole-line conversion gives.  Stores the
+// input bytes converted at `consumed` and returns the bytes written to
+// `out`, which holds NAMARI_MAX_GROWTH * size bytes.
+size_t namari_wasm_convert_settled(const char* front, size_t size, char* out, size_t* consumed) {
+  const namari::convert_progress done = namari::utf8_lines.convert_settled({front, size}, out);
+  *consumed = done.consumed;
+  return done.written;
 }
 }

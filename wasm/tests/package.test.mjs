@@ -43,6 +43,10 @@ test('holds its entries, their types, the module, the README, the license and no
     'namari.node.mjs',
     'namari.wasm',
     'package.json',
+    'stream.cjs',
+    'stream.d.cts',
+    'stream.d.ts',
+    'stream.mjs',
   ]);
 });
 
@@ -62,26 +66,33 @@ test('a CommonJS module of the project requires all it offers', () => {
   writeFileSync(
     join(project, 'use.cjs'),
     `const { convert, convertBytes, vocabulary } = require('namari');
-     console.log(JSON.stringify([
-       convert('みっともないでしょう。'), [...convertBytes(Buffer.from('あなた\\r\\n'))], vocabulary.length,
-     ]));
+     const { createConverter } = require('namari/stream');
+     const converter = createConverter();
+     let out = '';
+     converter.on('data', (bytes) => (out += bytes));
+     converter.on('end', () => console.log(JSON.stringify([
+       convert('みっともないでしょう。'), [...convertBytes(Buffer.from('あなた\\r\\n'))], vocabulary.length, out,
+     ])));
+     converter.end('です。\\n');
     `,
   );
-  const [converted, bytes, rows] = JSON.parse(nodeIn(project, ['use.cjs']));
+  const [converted, bytes, rows, streamed] = JSON.parse(nodeIn(project, ['use.cjs']));
   assert.equal(converted, 'みったぐねだすべ。');
   assert.deepEqual(bytes, [...new TextEncoder().encode('おめさま\r\n')]);
   assert.equal(rows, 89);
+  assert.equal(streamed, 'だす。\n');
 });
 
 // One instance behind require and import: the same functions and
-// vocabulary.
+// vocabulary, and a stream made through either.
 test('require and import share one instance of the converter', () => {
   const same = `
-    const esm = await import('namari');
-    const cjs = require('namari');
+    const [esm, esmStream] = [await import('namari'), await import('namari/stream')];
+    const [cjs, cjsStream] = [require('namari'), require('namari/stream')];
     const same = ['convert', 'convertBytes', 'vocabulary'].every((name) => esm[name] === cjs[name]);
     const row = cjs.vocabulary.find((row) => row.key === 'です');
-    console.log(JSON.stringify([same, esm.convert(row.key) === row.replacement]));
+    console.log(JSON.stringify([same && esmStream.createConverter === cjsStream.createConverter,
+                                esm.convert(row.key) === row.replacement]));
   `;
   writeFileSync(
     join(project, 'same.mjs'),
