@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "filter/text_rules.h"
 
@@ -16,6 +17,9 @@ namespace namari {
 class byte_source {
  public:
   virtual ~byte_source() = default;
+  // The platform's descriptor or handle under the source, or -1 for one
+  // that has none (memory).
+  std::intptr_t handle() const { return handle_; }
   // Reads up to n bytes: returns how many (more than 0), 0 at the end of
   // the input, or -1 when the read failed, with the reason in error().
   virtual std::ptrdiff_t read(char* buf, std::size_t n) = 0;
@@ -23,6 +27,9 @@ class byte_source {
   int error() const { return error_; }
 
  protected:
+  explicit byte_source(std::intptr_t handle = -1) : handle_(handle) {}
+
+  std::intptr_t handle_;
   int error_ = 0;
 };
 
@@ -51,7 +58,6 @@ class file_source : public byte_source {
   std::ptrdiff_t read(char* buf, std::size_t n) override;
 
  private:
-  std::intptr_t handle_;  // the platform's descriptor or handle
   bool opened_;
 };
 
@@ -67,6 +73,21 @@ struct standard_io {
 // shows characters rather than bytes (Windows) is read and written in the
 // program's encoding.
 standard_io open_standard_io(encoding program);
+
+// Whether `in` is the regular file that standard output writes to.
+bool is_output_file(const byte_source& in);
+
+// Whether `in`, a regular file, has bytes past its offset still to read;
+// true when that cannot be told.
+bool has_bytes_left(const byte_source& in);
+
+// The line end of the text the program shows of its own (help, version),
+// as the platform's text has it.
+#ifdef _WIN32
+inline constexpr std::string_view TEXT_LINE_END = "\r\n";
+#else
+inline constexpr std::string_view TEXT_LINE_END = "\n";
+#endif
 
 // The system's description of an error code, without a line end.
 std::string error_text(int code);

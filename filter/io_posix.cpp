@@ -1,6 +1,7 @@
 // Standard input and output on POSIX: plain file descriptors.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,14 +40,17 @@ std::ptrdiff_t read_fd(int fd, char* buf, std::size_t n, int& error) {
   }
 }
 
+int fd_of(const byte_source& source) {
+  return static_cast<int>(source.handle());
+}
+
 class fd_source : public byte_source {
  public:
-  explicit fd_source(int fd) : fd_(fd) {}
+  explicit fd_source(int fd) : byte_source(fd) {}
 
-  std::ptrdiff_t read(char* buf, std::size_t n) override { return read_fd(fd_, buf, n, error_); }
-
- private:
-  int fd_;
+  std::ptrdiff_t read(char* buf, std::size_t n) override {
+    return read_fd(fd_of(*this), buf, n, error_);
+  }
 };
 
 class fd_sink : public byte_sink {
@@ -79,7 +83,7 @@ fd_sink standard_output(STDOUT_FILENO);
 }  // namespace
 
 file_source::file_source(const char* path)
-    : handle_(::open(path, O_RDONLY | O_CLOEXEC)), opened_(handle_ >= 0) {
+    : byte_source(::open(path, O_RDONLY | O_CLOEXEC)), opened_(handle_ >= 0) {
   if (!opened_) {
     error_ = errno;
   }
@@ -92,12 +96,26 @@ file_source::~file_source() {
 }
 
 std::ptrdiff_t file_source::read(char* buf, std::size_t n) {
-  return read_fd(static_cast<int>(handle_), buf, n, error_);
+  return read_fd(fd_of(*this), buf, n, error_);
 }
 
 // Bytes pass as they are, whatever the terminal's character set.
 standard_io open_standard_io(encoding /*program*/) {
   return {standard_input, standard_output, isatty(STDOUT_FILENO) != 0};
+}
+
+bool is_output_file(const byte_source& in) {
+  struct stat input {};
+  struct stat output {};
+  return fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) &&
+         fstat(fd_of(in), &input) == 0 && input.st_dev == output.st_dev &&
+         input.st_ino == output.st_ino;
+}
+
+bool has_bytes_left(const byte_source& in) {
+  struct stat input {};
+  const off_t offset = lseek(fd_of(in), 0, SEEK_CUR);
+  return offset < 0 || fstat(fd_of(in), &input) != 0 || offset < input.st_size;
 }
 
 std::string error_text(int code) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "filter/io.h"
 
@@ -34,16 +35,17 @@ std::ptrdiff_t read_handle(HANDLE handle, char* buf, std::size_t n, int& error) 
   return -1;
 }
 
+HANDLE handle_of(const byte_source& source) {
+  return reinterpret_cast<HANDLE>(source.handle());
+}
+
 class handle_source : public byte_source {
  public:
-  explicit handle_source(HANDLE handle) : handle_(handle) {}
+  explicit handle_source(HANDLE handle) : byte_source(reinterpret_cast<std::intptr_t>(handle)) {}
 
   std::ptrdiff_t read(char* buf, std::size_t n) override {
-    return read_handle(handle_, buf, n, error_);
+    return read_handle(handle_of(*this), buf, n, error_);
   }
-
- private:
-  HANDLE handle_;
 };
 
 // A reader of standard output that has gone away ends the program at once
@@ -89,7 +91,8 @@ class handle_sink : public byte_sink {
 // as the reader asks.  Ctrl-Z comes through as the SUB character.
 class console_source : public byte_source {
  public:
-  console_source(HANDLE handle, UINT code_page) : handle_(handle), code_page_(code_page) {}
+  console_source(HANDLE handle, UINT code_page)
+      : byte_source(reinterpret_cast<std::intptr_t>(handle)), code_page_(code_page) {}
 
   std::ptrdiff_t read(char* buf, std::size_t n) override {
     if (next_ == size_) {
@@ -114,7 +117,7 @@ class console_source : public byte_source {
   std::ptrdiff_t refill() {
     for (;;) {
       DWORD got = 0;
-      if (!ReadConsoleW(handle_, wide_ + held_, WIDE_SIZE - held_, &got, nullptr)) {
+      if (!ReadConsoleW(handle_of(*this), wide_ + held_, WIDE_SIZE - held_, &got, nullptr)) {
         error_ = static_cast<int>(GetLastError());
         return -1;
       }
@@ -146,7 +149,6 @@ class console_source : public byte_source {
     }
   }
 
-  HANDLE handle_;
   UINT code_page_;
   wchar_t wide_[WIDE_SIZE];
   DWORD held_ = 0;
@@ -239,13 +241,34 @@ UINT code_page_of(encoding program) {
   return program == encoding::sjis ? 932 : CP_UTF8;
 }
 
+// A file is known by its volume's serial number and its index on the
+// volume.  Wine cannot tell these for a handle made from a descriptor it
+// inherited (a redirection by a Unix shell): GetFileInformationByHandle
+// fails, and the 128-bit file ID comes with volume 0, which is then taken
+// to be any volume.
+bool same_file(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x{};
+  BY_HANDLE_FILE_INFORMATION y{};
+  if (GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y)) {
+    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+  }
+  FILE_ID_INFO p{};
+  FILE_ID_INFO q{};
+  return GetFileInformationByHandleEx(a, FileIdInfo, &p, sizeof p) &&
+         GetFileInformationByHandleEx(b, FileIdInfo, &q, sizeof q) &&
+         (p.VolumeSerialNumber == q.VolumeSerialNumber || p.VolumeSerialNumber == 0 ||
+          q.VolumeSerialNumber == 0) &&
+         std::memcmp(&p.FileId, &q.FileId, sizeof p.FileId) == 0;
+}
+
 }  // namespace
 
 file_source::file_source(const char* path)
-    : handle_(reinterpret_cast<std::intptr_t>(
+    : byte_source(reinterpret_cast<std::intptr_t>(
           CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))),
-      opened_(reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE) {
+      opened_(handle_of(*this) != INVALID_HANDLE_VALUE) {
   if (!opened_) {
     error_ = static_cast<int>(GetLastError());
   }
@@ -253,12 +276,12 @@ file_source::file_source(const char* path)
 
 file_source::~file_source() {
   if (opened_) {
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    CloseHandle(handle_of(*this));
   }
 }
 
 std::ptrdiff_t file_source::read(char* buf, std::size_t n) {
-  return read_handle(reinterpret_cast<HANDLE>(handle_), buf, n, error_);
+  return read_handle(handle_of(*this), buf, n, error_);
 }
 
 // A console is told apart by GetConsoleMode, which fails on files, pipes
@@ -274,6 +297,18 @@ standard_io open_standard_io(encoding program) {
   const bool interactive = is_console(out);
   return {is_console(in) ? static_cast<byte_source&>(console_in) : file_in,
           interactive ? static_cast<byte_sink&>(console_out) : file_out, interactive};
+}
+
+bool is_output_file(const byte_source& in) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  return GetFileType(out) == FILE_TYPE_DISK && same_file(handle_of(in), out);
+}
+
+bool has_bytes_left(const byte_source& in) {
+  LARGE_INTEGER offset{};
+  LARGE_INTEGER size{};
+  return !SetFilePointerEx(handle_of(in), {}, &offset, FILE_CURRENT) ||
+         !GetFileSizeEx(handle_of(in), &size) || offset.QuadPart < size.QuadPart;
 }
 
 std::string error_text(int code) {

@@ -3,6 +3,7 @@
 #include <namari/version.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "filter/command_line.h"
@@ -48,53 +49,105 @@ outcome convert_input(encoding program, byte_source& in, line_output& out) {
   return got < 0 ? outcome::read_failed : outcome::done;
 }
 
+void report(encoding program, std::string_view what, std::string_view reason) {
+  std::fprintf(stderr, "%s: %.*s: %.*s\n", name_of(program), static_cast<int>(what.size()),
+               what.data(), static_cast<int>(reason.size()), reason.data());
+}
+
 void report(encoding program, std::string_view what, int error) {
-  std::fprintf(stderr, "%s: %.*s: %s\n", name_of(program), static_cast<int>(what.size()),
-               what.data(), error_text(error).c_str());
+  report(program, what, error_text(error));
+}
+
+// An input that is standard output's own file, with bytes left to read,
+// would come to read what the program writes into it: appended after them
+// (`namari f >> f`), written after what an earlier input gave
+// (`namari g f > f`), or written over them (`namari f 1<>f`), where a
+// text that grows as it is converted outruns its reading.  Any of these
+// may never end, so such an input is refused before anything is read from
+// it; one at its end reads nothing and is let be (`namari f > f`, whose f
+// the shell has emptied).  Output held back is written first, so that the
+// file is as long as it will be when reading would begin.
+outcome check_not_output(encoding program, std::string_view name, byte_source& in,
+                         line_output& out) {
+  if (!is_output_file(in)) {
+    return outcome::done;
+  }
+  if (!out.flush()) {
+    return outcome::write_failed;
+  }
+  if (has_bytes_left(in)) {
+    report(program, name, "input file is output file");
+    return outcome::read_failed;
+  }
+  return outcome::done;
+}
+
+// Converts one input, named `name` in messages, and reports a failure to
+// read it.
+outcome convert_source(encoding program, std::string_view name, byte_source& in, line_output& out) {
+  outcome result = check_not_output(program, name, in, out);
+  if (result != outcome::done) {
+    return result;
+  }
+  result = convert_input(program, in, out);
+  if (result == outcome::read_failed) {
+    report(program, name, in.error());
+  }
+  return result;
 }
 
 // Converts the file named, or standard input for "-", and reports an input
-// that cannot be opened or read.
+// that cannot be opened.
 outcome convert_file(encoding program, const char* file, byte_source& standard_input,
                      line_output& out) {
   if (std::string_view(file) == "-") {
-    const outcome result = convert_input(program, standard_input, out);
-    if (result == outcome::read_failed) {
-      report(program, "standard input", standard_input.error());
-    }
-    return result;
+    return convert_source(program, "standard input", standard_input, out);
   }
   file_source named(file);
   if (!named.opened()) {
     report(program, file, named.error());
     return outcome::read_failed;
   }
-  const outcome result = convert_input(program, named, out);
-  if (result == outcome::read_failed) {
-    report(program, file, named.error());
+  return convert_source(program, file, named, out);
+}
+
+// Writes `text`, lines ending in LF, to standard output with the
+// platform's line ends.
+int show(encoding program, std::string_view text) {
+  const standard_io io = open_standard_io(program);
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\n') {
+      shown += TEXT_LINE_END;
+    } else {
+      shown += c;
+    }
   }
-  return result;
+  if (!io.out.write(shown.data(), shown.size())) {
+    report(program, "write error", io.out.error());
+    return 1;
+  }
+  return 0;
 }
 
 int help(encoding program) {
-  const char* name = name_of(program);
-  std::printf(
-      "Usage: %s [FILE]...\n"
-      "Rewrite Japanese text in %s into a northern Japanese dialect.\n"
-      "Each FILE is converted in turn onto standard output; with no FILE, or\n"
-      "when FILE is -, standard input.\n"
-      "\n"
-      "  --help     show this help and exit\n"
-      "  --version  show the version and exit\n"
-      "\n"
-      "The manual page namari(1) says more.\n",
-      name, program == encoding::sjis ? "Shift_JIS" : "UTF-8");
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  const std::string name = name_of(program);
+  return show(program, "Usage: " + name +
+                           " [FILE]...\n"
+                           "Rewrite Japanese text in " +
+                           (program == encoding::sjis ? "Shift_JIS" : "UTF-8") +
+                           " into a northern Japanese dialect.\n"
+                           "Each FILE is converted in turn onto standard output; with no FILE, or\n"
+                           "when FILE is -, standard input.\n"
+                           "\n"
+                           "  --help     show this help and exit\n"
+                           "  --version  show the version and exit\n"
+                           "\n"
+                           "The manual page namari(1) says more.\n");
 }
 
 int version(encoding program) {
-  std::printf("%s %s\n", name_of(program), NAMARI_VERSION);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return show(program, std::string(name_of(program)) + " " + NAMARI_VERSION + "\n");
 }
 
 int bad_option(encoding program, std::string_view option) {

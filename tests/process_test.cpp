@@ -311,6 +311,66 @@ TEST(Process, WriteErrors) {
     EXPECT_EQ(r.status, 1) << lines << " lines";
     expect_error_message(r.err, "write error", ENOSPC);
   }
+  for (const char* option : {"--help", "--version"}) {
+    const outcome r = run_on("", "/dev/full", {option});
+    EXPECT_EQ(r.status, 1) << option;
+    expect_error_message(r.err, "write error", ENOSPC);
+  }
+}
+
+// An input that is standard output's own file, with bytes left to read,
+// would read what is written into it, perhaps without end: it is refused
+// and the others are converted.
+TEST(Process, InputFileIsOutputFile) {
+  const std::string f = temp_path("f");
+  const std::string g = temp_path("g");
+  const std::string f_in = text("\x82\xC5\x82\xB7\n");                            // です
+  const std::string g_in = text("\x82\xC5\x82\xB5\x82\xE5\x82\xA4\x81\x42\n");    // でしょう。
+  const std::string g_out = text("\x82\xBE\x82\xB7\x82\xD7\x81\x42") + lf_out();  // だすべ。
+  struct same_file_case {
+    const char* what;
+    std::vector<std::string> args;
+    bool f_is_input;  // standard input reads f (else /dev/null)
+    int out_flags;    // how f is opened as standard output
+    int status;
+    std::string f_after;
+    const char* refused;  // the input named in the message, or none
+  };
+  const same_file_case cases[] = {
+      {"f g >> f", {f, g}, false, O_APPEND, 1, f_in + g_out, "f"},
+      {"g f > f", {g, f}, false, O_TRUNC, 1, g_out, "f"},
+      {"f > f, emptied by the shell", {f}, false, O_TRUNC, 0, "", nullptr},
+      {"< f >> f", {}, true, O_APPEND, 1, f_in, "standard input"},
+      {"- < f 1<>f, written over", {"-"}, true, 0, 1, f_in, "standard input"},
+  };
+  // Should the program read its own output after all, it is stopped at
+  // 16 MiB (SIGXFSZ) rather than fill the disk.
+  rlimit file_size{};
+  getrlimit(RLIMIT_FSIZE, &file_size);
+  const rlimit bounded{16 << 20, file_size.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &bounded);
+  for (const same_file_case& c : cases) {
+    write_file(f, f_in);
+    write_file(g, g_in);
+    const std::string err_path = temp_path("stderr");
+    const int in = open(c.f_is_input ? f.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = open(f.c_str(), O_RDWR | O_CLOEXEC | c.out_flags);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = spawn(in, out, err, c.args);
+    close(in);
+    close(out);
+    close(err);
+    EXPECT_EQ(wait_status(pid), c.status) << c.what;
+    EXPECT_EQ(read_file(f), c.f_after) << c.what;
+    const std::string who = c.refused == nullptr                 ? ""
+                            : c.refused == std::string_view("f") ? f
+                                                                 : c.refused;
+    EXPECT_EQ(read_file(err_path), c.refused == nullptr ? ""
+                                                        : message(program().name + ": " + who +
+                                                                  ": input file is output file\n"))
+        << c.what;
+  }
+  setrlimit(RLIMIT_FSIZE, &file_size);
 }
 
 TEST(Process, ReadErrorFromADirectory) {
