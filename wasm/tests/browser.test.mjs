@@ -1,14 +1,16 @@
 // The page in Debian's chromium, headless, driven by playwright-core (from
 // build-wasm/test-deps: `npm ci --prefix build-wasm/test-deps`), served from
 // the build's web/ folder by a server on 127.0.0.1 that the test runs.
+// Screenshots of the wide and the phone layout, light and dark, are left in
+// the build folder as page-*.png.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
 
 import { buildDir } from './build-dir.mjs';
@@ -22,7 +24,8 @@ function driver() {
 }
 const { chromium } = driver();
 const webDir = fileURLToPath(new URL('web/', buildDir));
-const screenshot = fileURLToPath(new URL('browser-test.png', buildDir));
+const screenshot = (name) => fileURLToPath(new URL(`page-${name}.png`, buildDir));
+const { convert } = await import(pathToFileURL(join(webDir, 'namari.mjs')));
 
 // The types a browser insists on: a module script and streaming compilation.
 const types = {
@@ -30,12 +33,14 @@ const types = {
   '.js': 'text/javascript',
   '.mjs': 'text/javascript',
   '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
 };
 
-// Each file the page has loaded, and its size gzipped.
-const served = new Map();
+// Files as the server changes them, standing for a new version of the page.
+const changed = new Map();
 
-function serve() {
+function serve(port = 0) {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://127.0.0.1').pathname;
     const name = path === '/' ? 'index.html' : path.slice(1);
@@ -45,27 +50,50 @@ function serve() {
     }
     try {
       const body = readFileSync(join(webDir, name));
-      served.set(name, gzipSync(body, { level: 9 }).length);
-      response.writeHead(200, { 'Content-Type': types[extname(name)] }).end(body);
+      response.writeHead(200, { 'Content-Type': types[extname(name)] }).end(changed.get(name)?.(body) ?? body);
     } catch {
       response.writeHead(404).end();
     }
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
 let server;
+let origin;
 let browser;
 let page;
 let userDataDir;
 const errors = [];
 
+function watch(tab) {
+  // The driver intercepts file choosers only while someone listens: always,
+  // so that a key that opens one at once is not too quick for it.
+  tab.on('filechooser', () => {});
+  tab.on('pageerror', (error) => errors.push(error.message));
+  tab.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
+  return tab;
+}
+
+// The page once its converter is loaded and a link's state restored.
+async function open(tab, url = `${origin}/`) {
+  await tab.goto(url);
+  await tab.waitForFunction(() => document.documentElement.classList.contains('ready'), null, { timeout: 10000 });
+  return tab;
+}
+
+async function reload(tab = page) {
+  await tab.reload();
+  await tab.waitForFunction(() => document.documentElement.classList.contains('ready'), null, { timeout: 10000 });
+}
+
 before(async () => {
   server = await serve();
+  origin = `http://127.0.0.1:${server.address().port}`;
   userDataDir = mkdtempSync(join(tmpdir(), 'namari-chromium-'));
   browser = await chromium.launchPersistentContext(userDataDir, {
     executablePath: '/usr/bin/chromium',
     headless: true,
+    viewport: { width: 1280, height: 800 },
     args: [
       '--headless',
       '--no-sandbox',
@@ -77,12 +105,9 @@ before(async () => {
       '--disable-sync',
     ],
   });
-  const origin = `http://127.0.0.1:${server.address().port}`;
   await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
-  page = browser.pages()[0] ?? (await browser.newPage());
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-  await page.goto(`${origin}/`);
+  page = watch(browser.pages()[0] ?? (await browser.newPage()));
+  await open(page);
 });
 
 after(async () => {
@@ -93,39 +118,94 @@ after(async () => {
   }
 });
 
-const outputIs = (expected) =>
-  page.waitForFunction((text) => document.getElementById('output').value === text, expected, {
-    timeout: 5000,
-  });
+const outputOf = (tab) => tab.evaluate(() => document.getElementById('output').textContent);
 
-async function expectOutput(expected) {
+
+async function expectOutput(expected, tab = page) {
   try {
-    await outputIs(expected);
+    await tab.waitForFunction((text) => document.getElementById('output').textContent === text, expected, {
+      timeout: 5000,
+    });
   } catch {
-    assert.equal(await page.inputValue('#output'), expected);
+    assert.equal(await outputOf(tab), expected);
   }
 }
 
-test('the page loads the converter and lists the vocabulary', async () => {
-  await page.locator('#vocabulary tbody tr').nth(88).waitFor();
-  assert.equal(await page.locator('#vocabulary tbody tr').count(), 89);
-  assert.deepEqual(await page.locator('#vocabulary tbody tr').first().locator('td').allTextContents(), [
+const example = '私は学生です。\n東京へ行きたいです。\nそんなことはありません。\n明日は雨が降るでしょう。';
+
+async function setText(text) {
+  await page.locator('#input').fill(text);
+  await expectOutput(convert(text));
+}
+
+test('the page as served shows the example converted and the vocabulary, in Japanese', async () => {
+  // Without scripts: what a visitor sees before the module is loaded.
+  const plain = await browser.newPage();
+  const session = await browser.newCDPSession(plain);
+  await session.send('Emulation.setScriptExecutionDisabled', { value: true });
+  await plain.goto(`${origin}/`);
+  assert.equal(await plain.inputValue('#input'), example);
+  assert.equal(await outputOf(plain), convert(example));
+  assert.equal(await plain.locator('#vocabulary > div').count(), 89);
+  assert.deepEqual(await plain.locator('#vocabulary > div').first().locator('dt, dd').allTextContents(), [
     'あなた',
     'おめさま',
   ]);
-  assert.equal(await page.locator('#output').getAttribute('readonly'), '');
+  assert.equal(await plain.getAttribute('html', 'lang'), 'ja');
+  assert.equal(await plain.textContent('label[for="input"]'), '標準語');
+  await plain.close();
+  assert.equal(await outputOf(page), convert(example));
   assert.deepEqual(errors, []);
 });
 
-test('everything the page loads is at most 30 KB gzipped', () => {
-  assert.deepEqual([...served.keys()].sort(), ['index.html', 'namari.mjs', 'namari.wasm', 'page.js']);
-  const total = [...served.values()].reduce((sum, size) => sum + size, 0);
-  assert.ok(total <= 30 * 1024, `${total} bytes`);
-  console.log(`the page loads ${total} bytes gzipped`);
+test('Japanese by default, English one click away and remembered', async () => {
+  const labels = () =>
+    page.evaluate(() => ({
+      page: document.documentElement.lang,
+      title: document.title,
+      input: document.querySelector('label[for="input"]').textContent,
+      output: document.getElementById('output-label').textContent,
+      copy: document.getElementById('copy').textContent,
+      vocabulary: document.getElementById('vocabulary-heading').textContent,
+      button: [document.getElementById('language').textContent, document.getElementById('language').lang],
+      // Japanese text stays Japanese whatever the labels.
+      text: ['input', 'output', 'vocabulary', 'filter'].map((id) => document.getElementById(id).lang),
+    }));
+  const ja = {
+    page: 'ja',
+    title: 'namari — 標準語を東北なまりに',
+    input: '標準語',
+    output: '東北なまり',
+    copy: 'コピー',
+    vocabulary: '変換する言葉 （89語）',
+    button: ['English', 'en'],
+    text: ['ja', 'ja', 'ja', 'ja'],
+  };
+  const en = {
+    page: 'en',
+    title: 'namari: standard Japanese into a northern dialect',
+    input: 'Standard Japanese',
+    output: 'In the dialect',
+    copy: 'Copy',
+    vocabulary: 'The vocabulary (89 words)',
+    button: ['日本語', 'ja'],
+    text: ['ja', 'ja', 'ja', 'ja'],
+  };
+  assert.deepEqual(await labels(), ja);
+  await page.click('#language');
+  assert.deepEqual(await labels(), en);
+  await reload();
+  assert.deepEqual(await labels(), en);
+  await page.click('#language');
+  assert.deepEqual(await labels(), ja);
+  await reload();
+  assert.deepEqual(await labels(), ja);
+  assert.deepEqual(errors, []);
 });
 
 test('the output follows each line typed', async () => {
   const input = page.locator('#input');
+  await setText('');
   await input.click();
   const steps = [
     ['私は学生です。', 'おいだば学生だす。'],
@@ -148,8 +228,7 @@ test('the output follows each line typed', async () => {
 
 test('text pasted with CR LF converts line by line', async () => {
   const input = page.locator('#input');
-  await input.fill('');
-  await expectOutput('');
+  await setText('');
   await page.evaluate(() => navigator.clipboard.writeText('しかし、わたしはいいです。\r\nありがとう\r\nでしょ'));
   await input.focus();
   await page.keyboard.press('Control+V');
@@ -160,10 +239,378 @@ test('text pasted with CR LF converts line by line', async () => {
   assert.deepEqual(errors, []);
 });
 
-test('the copy button copies the result', async () => {
+test('the copy button copies the result, and the download is the result in UTF-8', async () => {
+  await setText('あなたは学生ですか。\n😀');
   await page.evaluate(() => navigator.clipboard.writeText(''));
   await page.click('#copy');
-  await page.locator('#status', { hasText: 'Copied.' }).waitFor();
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await page.inputValue('#output'));
-  await page.screenshot({ path: screenshot, fullPage: true });
+  await page.locator('#status', { hasText: 'コピーしました。' }).waitFor();
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'おめさまは学生だすが。\n😀');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.equal(download.suggestedFilename(), 'namari.txt');
+  assert.equal(readFileSync(await download.path(), 'utf8'), 'おめさまは学生だすが。\n😀');
+  assert.deepEqual(errors, []);
+});
+
+test('the output is announced politely once typing pauses, not at each key', async () => {
+  assert.equal(await page.getAttribute('#announce', 'aria-live'), 'polite');
+  assert.equal(await page.getAttribute('#output', 'aria-live'), null);
+  await setText('');
+  await page.waitForTimeout(1200);
+  await page.evaluate(() => {
+    window.announced = [];
+    new MutationObserver(() => window.announced.push(document.getElementById('announce').textContent)).observe(
+      document.getElementById('announce'),
+      { childList: true, characterData: true, subtree: true },
+    );
+  });
+  await page.locator('#input').pressSequentially('私は学生です。', { delay: 50 });
+  assert.deepEqual(await page.evaluate(() => window.announced), []);
+  await page.waitForFunction(() => window.announced.length > 0);
+  await page.waitForTimeout(300);
+  assert.deepEqual(await page.evaluate(() => window.announced), ['変換しました。 おいだば学生だす。']);
+});
+
+// The address is the link: it follows the text without adding to the
+// history, and opening it gives the same page.
+test('the share link carries the text, and opens the same state', async () => {
+  const historyLength = await page.evaluate(() => history.length);
+  await setText('');
+  await page.locator('#input').pressSequentially('あなたは学生ですか。');
+  await page.waitForFunction(() => location.hash.startsWith('#s='));
+  assert.equal(await page.evaluate(() => history.length), historyLength);
+  await page.evaluate(() => navigator.clipboard.writeText(''));
+  await page.click('#share');
+  await page.locator('#status', { hasText: 'リンクをコピーしました。' }).waitFor();
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  assert.equal(link, page.url());
+  assert.ok(link.length < 200, link);
+
+  const other = watch(await browser.newPage());
+  await open(other, link);
+  assert.equal(await other.inputValue('#input'), 'あなたは学生ですか。');
+  await expectOutput('おめさまは学生だすが。', other);
+  await other.close();
+
+  // Back to the example: the address is the page's own.
+  await setText(example);
+  await page.waitForFunction(() => location.hash === '');
+  assert.deepEqual(errors, []);
+});
+
+test('a text too long for a link is left out of it, and the page says so', async () => {
+  // Characters at random compress too little for 8 KB.
+  let seed = 7;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648);
+  const text = Array.from({ length: 12000 }, () => String.fromCharCode(0x4e00 + (next() % 8000))).join('');
+  await setText(text);
+  await page.waitForFunction(() => location.hash.startsWith('#s='));
+  await page.click('#share');
+  await page.locator('#status', { hasText: '文章は入っていません' }).waitFor();
+  const link = page.url();
+  assert.ok(link.length < 1000, `${link.length} characters`);
+
+  const other = watch(await browser.newPage());
+  await open(other, link);
+  await other.locator('#status', { hasText: 'このリンクには文章が入っていません' }).waitFor();
+  await other.close();
+  await setText(example);
+  assert.deepEqual(errors, []);
+});
+
+const utf8 = (text) => [...new TextEncoder().encode(text)];
+
+async function drop(name, bytes) {
+  const transfer = await page.evaluateHandle(
+    ({ name, bytes }) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'text/plain' }));
+      return transfer;
+    },
+    { name, bytes },
+  );
+  await page.dispatchEvent('#input', 'drop', { dataTransfer: transfer });
+}
+
+async function downloaded() {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return [download.suggestedFilename(), readFileSync(await download.path())];
+}
+
+test('a dropped file is converted, UTF-8 or Shift_JIS, and downloads as UTF-8', async () => {
+  // UTF-8 with CR LF: the download is namari's output, line ends and all.
+  await drop('letter.txt', utf8('あなた\r\nでしょう。'));
+  await expectOutput('おめさま\nだすべ。');
+  assert.equal(await page.inputValue('#input'), 'あなた\nでしょう。');
+  await page.locator('#status', { hasText: 'letter.txt を読み込みました（UTF-8）。' }).waitFor();
+  assert.deepEqual(await downloaded(), ['letter-namari.txt', Buffer.from('おめさま\r\nだすべ。')]);
+
+  // Shift_JIS by namari-sjis's rules: CRs removed, the text ended at SUB,
+  // every line ended with CR LF; the download in UTF-8.
+  const sjis = [
+    ...[0x8e, 0x84, 0x82, 0xcd, 0x8a, 0x77, 0x90, 0xb6, 0x82, 0xc5, 0x82, 0xb7, 0x81, 0x42, 0x0d, 0x0a], // 私は学生です。
+    ...[0x82, 0xa0, 0x82, 0xe8, 0x82, 0xdc, 0x82, 0xb9, 0x82, 0xf1], // ありません
+    ...[0x1a, 0x82, 0xc5, 0x82, 0xb7], // SUB です
+  ];
+  await drop('old.txt', sjis);
+  await expectOutput('おいだば学生だす。\nねっす。');
+  await page.locator('#status', { hasText: 'Shift_JIS' }).waitFor();
+  assert.deepEqual(await downloaded(), ['old-namari.txt', Buffer.from('おいだば学生だす。\r\nねっす。\r\n')]);
+
+  // Edited after opening: the download is the text as it stands.
+  await page.locator('#input').press('End');
+  await page.keyboard.type('です');
+  assert.deepEqual(await downloaded(), ['namari.txt', Buffer.from('おいだば学生だす。\nねっす。だす')]);
+  await setText(example);
+  assert.deepEqual(errors, []);
+});
+
+test('a file opened with the keyboard through the open button', async () => {
+  await page.focus('#open');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await chooser.setFiles({ name: 'note.txt', mimeType: 'text/plain', buffer: Buffer.from('まずはどうぞ') });
+  await expectOutput('まんずなんとぞ');
+  await setText(example);
+  assert.deepEqual(errors, []);
+});
+
+test('side by side on a wide screen, stacked on a phone with no horizontal scroll', async () => {
+  const boxes = () =>
+    page.evaluate(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      return {
+        input: box('input').toJSON(),
+        output: box('output').toJSON(),
+        scroll: document.documentElement.scrollWidth,
+        width: document.documentElement.clientWidth,
+      };
+    });
+  let { input, output } = await boxes();
+  assert.equal(input.top, output.top);
+  assert.ok(input.right < output.left);
+
+  await page.setViewportSize({ width: 360, height: 740 });
+  try {
+    // A long word with no place to break, in both languages.
+    await setText(`${'https://example.com/'.repeat(20)}\n${example}`);
+    for (const language of ['ja', 'en']) {
+      let scroll;
+      let width;
+      ({ input, output, scroll, width } = await boxes());
+      assert.ok(scroll <= width, `${language}: ${scroll} px wide in ${width} px`);
+      assert.ok(output.top >= input.bottom, `${language}: the output is below the input`);
+      await page.click('#language');
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+  await setText(example);
+  assert.deepEqual(errors, []);
+});
+
+test('everything can be done with the keyboard alone, and focus is visible', async () => {
+  await reload();
+  await page.evaluate(() => document.activeElement?.blur());
+  const order = [];
+  for (let i = 0; i < 12 && order.at(-1) !== 'filter'; i++) {
+    await page.keyboard.press('Tab');
+    order.push(
+      await page.evaluate(() => {
+        const element = document.activeElement;
+        const style = getComputedStyle(element);
+        if (style.outlineStyle === 'none' || parseFloat(style.outlineWidth) < 2) {
+          return `${element.id} without a visible focus`;
+        }
+        return element.id;
+      }),
+    );
+  }
+  assert.deepEqual(order, ['language', 'clear', 'input', 'output', 'copy', 'download', 'share', 'open', 'filter']);
+
+  // Type, copy, filter: keys only.
+  await page.focus('#input');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('あなたです');
+  await expectOutput('おめさまだす');
+  for (let i = 0; i < 2; i++) {
+    await page.keyboard.press('Tab');
+  }
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'copy');
+  await page.keyboard.press('Enter');
+  await page.locator('#status', { hasText: 'コピーしました。' }).waitFor();
+  await page.focus('#filter');
+  await page.keyboard.type('です');
+  const shown = await page.locator('#vocabulary > div:not([hidden])').allTextContents();
+  assert.ok(shown.length > 0 && shown.length < 89);
+  assert.ok(shown.every((row) => row.includes('です')), shown.join(' '));
+  await page.keyboard.type('xyz');
+  await page.locator('#filter-none').waitFor();
+  await page.fill('#filter', '');
+  await setText(example);
+  assert.deepEqual(errors, []);
+});
+
+// WCAG's contrast of a text's colour on the background it stands on.
+function contrasts(selectors) {
+  const rgb = (color) => color.match(/[\d.]+/g).map(Number);
+  const luminance = ([r, g, b]) => {
+    const linear = (c) => ((c /= 255) <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  const background = (element) => {
+    for (let at = element; at; at = at.parentElement) {
+      const color = rgb(getComputedStyle(at).backgroundColor);
+      if (color[3] !== 0) {
+        return color;
+      }
+    }
+    return rgb(getComputedStyle(document.documentElement).backgroundColor);
+  };
+  const ratio = (a, b) => {
+    const [lighter, darker] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (lighter + 0.05) / (darker + 0.05);
+  };
+  // An outline is drawn outside the element, on what is behind it.
+  return selectors.map(([selector, property = 'color']) => {
+    const element = document.querySelector(selector);
+    const behind = property === 'outlineColor' ? element.parentElement : element;
+    const color = rgb(getComputedStyle(element)[property]);
+    return [selector, property, Math.round(ratio(color, background(behind)) * 10) / 10];
+  });
+}
+
+test('enough contrast in light and dark mode', async () => {
+  const texts = [
+    ['main > p'],
+    ['.hint'],
+    ['label.head'],
+    ['#output'],
+    ['#copy'],
+    ['#download'],
+    ['#language'],
+    ['#vocabulary dt'],
+    ['footer p'],
+    ['#filter'],
+  ];
+  // Borders and the focus ring need 3:1 against the page.
+  const parts = [['#input', 'borderTopColor'], ['#output', 'borderTopColor'], ['#copy', 'outlineColor']];
+  try {
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.focus('#copy');
+      for (const [selector, property, ratio] of await page.evaluate(contrasts, texts)) {
+        assert.ok(ratio >= 4.5, `${scheme}: ${selector} ${property} ${ratio}:1`);
+      }
+      for (const [selector, property, ratio] of await page.evaluate(contrasts, parts)) {
+        assert.ok(ratio >= 3, `${scheme}: ${selector} ${property} ${ratio}:1`);
+      }
+    }
+  } finally {
+    await page.emulateMedia({ colorScheme: null });
+  }
+});
+
+test('screenshots of the wide and the phone layout, light and dark', async () => {
+  await setText(example);
+  try {
+    for (const [layout, viewport] of [
+      ['wide', { width: 1280, height: 800 }],
+      ['phone', { width: 360, height: 740 }],
+    ]) {
+      await page.setViewportSize(viewport);
+      for (const scheme of ['light', 'dark']) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.screenshot({ path: screenshot(`${layout}-${scheme}`), fullPage: true });
+      }
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.emulateMedia({ colorScheme: null });
+  }
+});
+
+test('typing stays responsive on 100 KB of text', async () => {
+  const lines = [
+    '私は学生です。毎日とても大変ですが、東京へ行きたいです。',
+    'そんなことはありません。明日は雨が降るでしょう。',
+    'しかし、わたしはいいです。まずはどうぞ、こちらをご覧ください。',
+    'The quick brown fox, 2024年4月1日（月）。コマンドのオプションを省略します。',
+  ];
+  let text = '';
+  for (let i = 0; new TextEncoder().encode(text).length < 100_000; i++) {
+    text += `${lines[(i * 7) % lines.length]}\n`;
+  }
+  // Pasted at once: typing it key by key would take minutes.
+  await page.evaluate((text) => {
+    const input = document.getElementById('input');
+    input.value = text;
+    input.dispatchEvent(new Event('input'));
+    input.focus();
+    input.setSelectionRange(text.length, text.length);
+  }, text);
+  await expectOutput(convert(text));
+  // Each key's time from its arrival to the next frame painted, and the
+  // page's own part of it: its handler of the input event.
+  await page.evaluate(() => {
+    const input = document.getElementById('input');
+    window.keystrokes = [];
+    let arrived;
+    let handling;
+    input.addEventListener('beforeinput', () => (arrived = performance.now()));
+    window.addEventListener('input', () => (handling = performance.now()), true);
+    window.addEventListener('input', () => {
+      const handled = performance.now() - handling;
+      requestAnimationFrame(() => setTimeout(() => window.keystrokes.push([performance.now() - arrived, handled])));
+    });
+  });
+  const typed = 'あなたです。'.repeat(4);
+  for (const key of typed) {
+    await page.keyboard.type(key);
+    await page.waitForTimeout(50);
+  }
+  await expectOutput(convert(`${text}${typed}`));
+  const keystrokes = await page.evaluate(() => window.keystrokes);
+  const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
+  const painted = median(keystrokes.map(([time]) => time));
+  const handled = median(keystrokes.map(([, time]) => time));
+  console.log(
+    `a keystroke on ${Math.round(text.length / 1000)}k characters (100 KB of UTF-8), median of ` +
+      `${keystrokes.length}: ${painted.toFixed(1)} ms to the next frame, ${handled.toFixed(1)} ms of it in the page's handler`,
+  );
+  assert.ok(handled < 50, `the handler takes ${handled} ms`);
+  await setText(example);
+});
+
+test('everything the page folder holds is at most 40 KB gzipped', () => {
+  const sizes = readdirSync(webDir).map((name) => [name, gzipSync(readFileSync(join(webDir, name)), { level: 9 }).length]);
+  const total = sizes.reduce((sum, [, size]) => sum + size, 0);
+  console.log(`the page folder: ${total} bytes gzipped (${sizes.map(([name, size]) => `${name} ${size}`).join(', ')})`);
+  assert.ok(total <= 40 * 1024, `${total} bytes`);
+});
+
+test('the page works offline after the first visit', async () => {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+  const { port } = server.address();
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  try {
+    await reload();
+    await setText('あなたです。');
+    assert.equal(await page.locator('#vocabulary > div').count(), 89);
+  } finally {
+    server = await serve(port);
+  }
+  assert.deepEqual(errors, []);
+});
+
+test('a new version reaches the visitor after one reload', async () => {
+  changed.set('index.html', (body) => Buffer.from(body.toString().replace('</footer>', '<p id="new">new</p></footer>')));
+  try {
+    await reload();
+    assert.equal(await page.locator('#new').count(), 1);
+  } finally {
+    changed.clear();
+  }
+  await reload();
+  assert.equal(await page.locator('#new').count(), 0);
+  assert.deepEqual(errors, []);
 });

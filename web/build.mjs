@@ -1,0 +1,75 @@
+// Lays out the page in one folder that a static server serves:
+//
+//   node build.mjs SOURCE MODULE OUT FILE...
+//
+// copies each FILE of SOURCE and the module (namari.mjs and namari.wasm from
+// MODULE) into OUT, writes into index.html what the module makes of the
+// example (so that the page shows it before the module is loaded) and the
+// vocabulary, and stamps the service worker with a hash of everything it
+// keeps, so that each new version of the page is a new worker.
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const [source, module, out, ...files] = process.argv.slice(2);
+if (!out || files.length === 0) {
+  console.error('usage: node build.mjs SOURCE MODULE OUT FILE...');
+  process.exit(2);
+}
+
+function fail(message) {
+  console.error(`namari: build.mjs: ${message}`);
+  process.exit(1);
+}
+
+const escape = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
+const unescape = (text) =>
+  text.replace(/&(amp|lt|gt|quot|#39);/g, (_, name) => ({ amp: '&', lt: '<', gt: '>', quot: '"', '#39': "'" })[name]);
+
+function fill(html, placeholder, content) {
+  const marker = `<!--${placeholder}-->`;
+  if (!html.includes(marker)) {
+    fail(`index.html has no ${marker}`);
+  }
+  return html.replace(marker, () => content);
+}
+
+function render(html, { convert, vocabulary }) {
+  const textarea = /<textarea id="input"[^>]*>([^<]*)<\/textarea>/.exec(html);
+  if (!textarea) {
+    fail('index.html has no <textarea id="input">');
+  }
+  // A parser drops the newline that follows the start tag.
+  const example = unescape(textarea[1]).replace(/^\r?\n/, '');
+  const rows = vocabulary.map(({ key, replacement }) => `<div><dt>${escape(key)}</dt> <dd>${escape(replacement)}</dd></div>`);
+  // The output's lines as output.mjs shows them.
+  const lines = convert(example).split(/(?<=\n)/).map((line) => `<div>${escape(line)}</div>`);
+  let page = fill(html, 'output', lines.join(''));
+  page = fill(page, 'vocabulary', rows.join(''));
+  return fill(page, 'vocabulary-count', `（${vocabulary.length}語）`);
+}
+
+mkdirSync(out, { recursive: true });
+const kept = new Map();
+for (const name of ['namari.mjs', 'namari.wasm']) {
+  copyFileSync(join(module, name), join(out, name));
+  kept.set(name, readFileSync(join(out, name)));
+}
+const namari = await import(pathToFileURL(join(out, 'namari.mjs')));
+for (const name of files.filter((name) => name !== 'sw.js')) {
+  const content = readFileSync(join(source, name));
+  kept.set(name, name === 'index.html' ? Buffer.from(render(content.toString(), namari)) : content);
+}
+
+const hash = createHash('sha256');
+for (const [name, content] of [...kept].sort(([a], [b]) => (a < b ? -1 : 1))) {
+  hash.update(`${name}\0${content.length}\0`).update(content);
+  writeFileSync(join(out, name), content);
+}
+if (files.includes('sw.js')) {
+  const worker = readFileSync(join(source, 'sw.js'), 'utf8')
+    .replace("'@VERSION@'", () => `'${hash.digest('hex').slice(0, 16)}'`)
+    .replace("'@FILES@'", () => JSON.stringify(['./', ...[...kept.keys()].sort()]));
+  writeFileSync(join(out, 'sw.js'), worker);
+}
