@@ -30,14 +30,20 @@ def find_program(name: str) -> Path | None:
 
 
 @pytest.fixture(scope="session")
-def run_program():
-    """run_program(encoding, data): the output of namari or namari-sjis on data."""
-    programs = {}
+def programs() -> dict[str, Path]:
+    """namari and namari-sjis, by the encoding each converts."""
+    found = {}
     for encoding, name in PROGRAM_NAMES.items():
         program = find_program(name)
         if program is None:
             pytest.fail(f"{name} not found: build it and set NAMARI_BUILD_DIR to the build folder")
-        programs[encoding] = program
+        found[encoding] = program
+    return found
+
+
+@pytest.fixture(scope="session")
+def run_program(programs):
+    """run_program(encoding, data): the output of namari or namari-sjis on data."""
 
     def run(encoding: str, data: bytes) -> bytes:
         done = subprocess.run([programs[encoding]], input=data, stdout=subprocess.PIPE, check=True)
