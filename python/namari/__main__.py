@@ -16,6 +16,7 @@ import codecs
 import os
 import select
 import signal
+import stat
 import sys
 from typing import Callable
 
@@ -102,6 +103,32 @@ def convert_input(fd: int, rules: str, write: Callable[[bytes], None]) -> OSErro
     return error
 
 
+def is_output_with_bytes_left(fd: int) -> bool:
+    """Whether fd reads the regular file standard output writes to, with
+    bytes past its offset: reading them would come to read what is written
+    (`namari f >> f`), perhaps without end.  At its end (`namari f > f`,
+    emptied by the shell) it reads nothing and is let be."""
+    try:
+        output = os.fstat(1)
+        given = os.fstat(fd)
+    except OSError:
+        return False
+    if not stat.S_ISREG(output.st_mode) or (given.st_dev, given.st_ino) != (
+            output.st_dev, output.st_ino):
+        return False
+    try:
+        return os.lseek(fd, 0, os.SEEK_CUR) < given.st_size
+    except OSError:
+        return True
+
+
+def convert_source(fd: int, rules: str) -> OSError | None:
+    """Converts an input, or refuses it when it is the output's own file."""
+    if is_output_with_bytes_left(fd):
+        return OSError(0, "input file is output file")
+    return convert_input(fd, rules, write_all)
+
+
 def report(what: str, error: OSError) -> None:
     """`namari: WHAT: reason` on standard error, a file named as it was given."""
     reason = error.strerror or str(error)
@@ -121,7 +148,7 @@ def main(argv: list[str] | None = None) -> int:
     for name in arguments.files or ["-"]:
         try:
             if name == "-":
-                name, error = "standard input", convert_input(0, arguments.encoding, write_all)
+                name, error = "standard input", convert_source(0, arguments.encoding)
             else:
                 try:
                     fd = os.open(name, os.O_RDONLY | getattr(os, "O_BINARY", 0))
@@ -129,7 +156,7 @@ def main(argv: list[str] | None = None) -> int:
                     error = failure
                 else:
                     try:
-                        error = convert_input(fd, arguments.encoding, write_all)
+                        error = convert_source(fd, arguments.encoding)
                     finally:
                         os.close(fd)
         except OSError as failure:

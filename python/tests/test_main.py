@@ -4,7 +4,9 @@ come."""
 
 from __future__ import annotations
 
+import os
 import random
+import resource
 import select
 import signal
 import subprocess
@@ -89,6 +91,41 @@ def test_errors_as_the_programs(programs, tmp_path, encoding):
     assert module.stdout == program.stdout
     assert module.stderr == program.stderr.replace(b"namari-sjis: ", b"namari: ")
     assert module.stderr.startswith(b"namari: " + str(tmp_path / "missing.txt").encode() + b": ")
+
+
+def bounded_file_size():
+    # Should an input read its own output after all, the run is stopped at
+    # 16 MiB (SIGXFSZ) rather than fill the disk.
+    resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 20, resource.RLIM_INFINITY))
+
+
+@pytest.mark.parametrize("encoding", ENCODINGS)
+def test_input_file_that_is_the_output_as_the_programs(programs, tmp_path, encoding):
+    # With bytes left, it would read what is written into it, perhaps
+    # without end: it is refused and the others converted.  At its end
+    # (emptied by the shell) it reads nothing and is let be.
+    f, g = tmp_path / "f", tmp_path / "g"
+    cases = [  # operands, whether standard input reads f, how f is opened as the output
+        ([f, g], False, os.O_APPEND),  # namari f g >> f
+        ([g, f], False, os.O_TRUNC),  # namari g f > f
+        ([f], False, os.O_TRUNC),  # namari f > f
+        ([], True, os.O_APPEND),  # namari < f >> f
+        (["-"], True, 0),  # namari - < f 1<>f
+    ]
+    for operands, reads_f, flags in cases:
+        seen = []
+        for command in ([sys.executable, "-m", "namari", "--encoding", encoding],
+                        [programs[encoding]]):
+            f.write_bytes(encode("です\n", encoding))
+            g.write_bytes(encode("でしょう。\n", encoding))
+            with open(f if reads_f else os.devnull, "rb") as given, \
+                    open(os.open(f, os.O_RDWR | flags), "wb") as output:
+                done = subprocess.run([*command, *map(str, operands)], stdin=given,
+                                      stdout=output, stderr=subprocess.PIPE, timeout=60,
+                                      preexec_fn=bounded_file_size)
+            seen.append((done.returncode, f.read_bytes(),
+                         done.stderr.replace(b"namari-sjis: ", b"namari: ")))
+        assert seen[0] == seen[1], operands
 
 
 @pytest.mark.skipif(not Path("/dev/full").exists(), reason="no /dev/full")
