@@ -148,7 +148,7 @@ def time_cluster(one: Path, many: Path, tiny: Path, out: Path, size: int) -> Non
 
 def time_chunks(source: Path, out: Path, size: int) -> None:
     def run():
-        blocks.convert_block(str(source), 0, size, size, str(out), "utf-8")
+        blocks.convert_block("bench", str(out), str(source), 0, size, size, "utf-8")
     report("one process: what a task does, on the whole file", size, *best(run))
 
 

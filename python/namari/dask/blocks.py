@@ -1,22 +1,34 @@
-"""What a Dask task does on a worker: convert a file, or one block of its
-lines into a part file, and join the parts in order into the output.
+"""What a Dask task does on a worker: convert small files, or one block of a
+large file's lines into a part file, and join the parts in order into the
+output.
 
 A block is given by nominal offsets [start, end) and holds the lines that
-start there, so blocks cut anywhere fit together at line ends and each
-worker finds its own bounds reading only a little past them. Nothing
-carries from one line to the next in either program, so converting blocks
-of whole lines one by one gives what converting the file does, with one
-exception: in Shift_JIS the first SUB ends the text, so the block holding
-it is cut there by the converter and the blocks after it write nothing.
-CRs cannot spoil a cut after an LF: namari-sjis removes every CR before it
-splits lines, so a CR on either side of the cut is removed all the same.
+follow the LFs in it. Its task looks for its first LF in its own block
+only, so a block inside one long line writes nothing and says so, and it
+reads on past `end` only to finish its last line: no byte is read by more
+than two tasks, whatever the lines' lengths. Nothing carries from one line
+to the next in either program, so converting blocks of whole lines one by
+one gives what converting the file does, with one exception: in Shift_JIS
+the first SUB ends the text, so the block holding it is cut there by the
+converter and the blocks after it are left out. CRs cannot spoil a cut
+after an LF: namari-sjis removes every CR before it splits lines, so a CR on
+either side of the cut is removed all the same.
+
+Every file a task writes lies in the run's folder, a hidden folder in DEST
+that the client removes at the end, until a complete output is renamed to
+its final name. Each attempt at a task writes under names of its own and
+renames what it completed, so a task that runs twice (its worker died, or
+was thought dead) gives the same files. A task stops soon after its run is
+cancelled and removes what it was writing.
 """
 
 from __future__ import annotations
 
+import logging
 import os
-import shutil
-from typing import BinaryIO, Sequence
+import signal
+import uuid
+from typing import BinaryIO, Optional, Sequence, Tuple
 
 from namari._namari import filter_sjis, filter_utf8_bytes
 
@@ -28,102 +40,237 @@ SCAN_SIZE = 1 << 16
 # heap and are used again: fresh memory mapped for each chunk costs more in
 # page faults than converting it.
 CHUNK_SIZE = 32 << 10
+# What the join copies between two looks at the cancel flag.
+COPY_SIZE = 8 << 20
+
+# What a block's task found: its part file (None when no line starts in
+# the block), whether a SUB ended the text in it, and why it failed.
+Block = Tuple[Optional[str], bool, Optional[str]]
+# A file's index in the plan and why it failed (None: converted).
+Outcome = Tuple[int, Optional[str]]
 
 
-def line_start(f: BinaryIO, pos: int, size: int) -> int:
-    """The first offset at or after pos where a line starts, or size."""
-    if pos <= 0:
-        return 0
-    at = pos - 1  # a line starts at pos if the byte before it is an LF
-    while at < size:
-        f.seek(at)
-        chunk = f.read(min(SCAN_SIZE, size - at))
-        if not chunk:
+class Cancelled(Exception):
+    """The run this task belongs to was cancelled."""
+
+
+_cancelled_runs: set[str] = set()
+
+
+def cancel(run: str) -> None:
+    """Run on every worker by a client that stops: the tasks of `run` still
+    running there stop at their next look."""
+    _cancelled_runs.add(run)
+
+
+def check(run: str) -> None:
+    if run in _cancelled_runs:
+        raise Cancelled(run)
+
+
+def dask_setup(worker: object) -> None:
+    """Called in each worker process of a local cluster (a preload): Ctrl-C
+    in the terminal reaches the whole process group, and the client alone
+    answers it, stopping the workers itself. What the libraries log outside
+    distributed's loggers is not shown: the client tells every failure."""
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    logging.getLogger().addHandler(logging.NullHandler())
+
+
+def reason(error: BaseException) -> str:
+    """An error as one line: the system's words for an OSError."""
+    if isinstance(error, OSError) and error.strerror:
+        return error.strerror
+    return str(error) or type(error).__name__
+
+
+def attempt(path: str) -> str:
+    """A name of this attempt's own for writing `path`."""
+    return f"{path}.{uuid.uuid4().hex[:8]}"
+
+
+def convert_batch(run: str, folder: str, files: Sequence[tuple[int, str, int, str]],
+                  encoding: str) -> list[Outcome]:
+    """Converts small files one by one, each (index, source, size, output):
+    a file that fails fails alone. Returns the outcome of each file tried,
+    fewer than all when the run was cancelled."""
+    outcomes = []
+    for index, source, size, output in files:
+        try:
+            check(run)
+            convert_file(run, os.path.join(folder, str(index)), source, size, output, encoding)
+            outcomes.append((index, None))
+        except Cancelled:
             break
-        lf = chunk.find(b"\n")
-        if lf >= 0:
-            return at + lf + 1
-        at += len(chunk)
-    return size
+        except Exception as error:  # the next file is converted all the same
+            outcomes.append((index, reason(error)))
+    return outcomes
 
 
-def convert_block(path: str, start: int, end: int, size: int, part: str, encoding: str) -> bool:
-    """Converts a block into the file `part`; says whether the text ended in
-    it (a SUB in Shift_JIS), so that the blocks after it are left out."""
-    os.makedirs(os.path.dirname(part) or ".", exist_ok=True)
-    with open(path, "rb") as f, open(part, "wb") as out:
-        first = line_start(f, start, size)
-        last = line_start(f, end, size)
-        f.seek(first)
-        return convert_lines(f, last - first, out, encoding)
-
-
-def convert_lines(f: BinaryIO, size: int, out: BinaryIO, encoding: str) -> bool:
-    """Converts `size` bytes of whole lines from f into out, a chunk at a time
-    cut at line ends, so that memory does not grow with the block (a line
-    longer than a chunk is read whole). Says whether a SUB ended the text in
-    Shift_JIS."""
-    convert = FILTERS[encoding]
-    pending = bytearray()
-    left = size
-    while left > 0:
-        data = f.read(min(CHUNK_SIZE, left))
-        if not data:
-            raise OSError(f"{f.name}: shorter than it was; was it changed while being converted?")
-        left -= len(data)
-        pending += data
-        # What was pending before holds no LF: look in the new bytes only.
-        cut = len(pending) if left == 0 else pending.rfind(b"\n", len(pending) - len(data)) + 1
-        if cut == 0:
-            continue  # inside one long line
-        with memoryview(pending) as view, view[:cut] as lines:
-            out.write(convert(lines))
-        if encoding == "shift_jis" and pending.find(SUB, 0, cut) >= 0:
-            return True
-        del pending[:cut]
-    return False
-
-
-def convert_file(path: str, size: int, temporary: str, output: str, encoding: str) -> None:
-    """Converts a whole file into `output` by way of a temporary file beside it,
-    so that an output file is always complete."""
+def convert_file(run: str, temporary: str, source: str, size: int, output: str,
+                 encoding: str) -> None:
+    """Converts a whole file into `output` by way of a temporary file, so
+    that an output file is always complete."""
+    temporary = attempt(temporary)
     try:
-        convert_block(path, 0, size, size, temporary, encoding)
+        with open(source, "rb") as f, open(temporary, "wb") as out:
+            convert_lines(f, 0, size, size, out, encoding, run)
+        os.makedirs(os.path.dirname(output), exist_ok=True)
         os.replace(temporary, output)
     finally:
         remove(temporary)
 
 
-def convert_batch(files: Sequence[tuple[str, int, str, str]], encoding: str) -> None:
-    """Converts small files one by one: (source, size, temporary, output) each."""
-    for source, size, temporary, output in files:
-        convert_file(source, size, temporary, output, encoding)
+def convert_block(run: str, part: str, source: str, start: int, end: int, size: int,
+                  encoding: str) -> Block:
+    """Converts the lines that start in [start, end) of the first `size` bytes
+    of `source` into the file `part`."""
+    temporary = attempt(part)
+    try:
+        with open(source, "rb") as f:
+            first = first_line_start(f, start, end, size, run)
+            if first is None:
+                return None, False, None
+            with open(temporary, "wb") as out:
+                f.seek(first)
+                ended = convert_lines(f, first, end, size, out, encoding, run)
+        os.replace(temporary, part)
+        return part, ended, None
+    except Cancelled:
+        return None, False, "cancelled"
+    except Exception as error:  # the file fails, not the task
+        return None, False, reason(error)
+    finally:
+        remove(temporary)
 
 
-def join_parts(parts: Sequence[str], ended: Sequence[bool], temporary: str, output: str) -> None:
-    """Writes the parts in order into `output` up to the first that ended the
-    text, by way of a temporary file beside it; removes the parts."""
+def first_line_start(f: BinaryIO, start: int, end: int, size: int, run: str) -> int | None:
+    """Where the block [start, end) starts: the block holds the lines that
+    follow the LFs in it (and the first block the first line), so that its
+    start is found reading none but its own bytes. None if it holds no LF."""
+    if start == 0:
+        return 0
+    end = min(end, size)
+    at = start
+    f.seek(at)
+    while at < end:
+        check(run)
+        chunk = f.read(min(SCAN_SIZE, end - at))
+        if not chunk:
+            raise_shorter(f)
+        lf = chunk.find(b"\n")
+        if lf >= 0:
+            return at + lf + 1
+        at += len(chunk)
+    return None
+
+
+def convert_lines(f: BinaryIO, first: int, end: int, size: int, out: BinaryIO, encoding: str,
+                  run: str) -> bool:
+    """Converts the lines from offset `first`, where f stands, to the first LF
+    from offset `end` on (or the end of the first `size` bytes) into out, a
+    chunk of whole lines at a time so that memory does not grow with the
+    block (a line longer than a chunk is read whole). Says whether a SUB
+    ended the text in Shift_JIS."""
+    convert = FILTERS[encoding]
+    pending = bytearray()
+    at = first  # the offset of pending's first byte
+    while True:
+        check(run)
+        left = size - at - len(pending)
+        data = f.read(min(CHUNK_SIZE, left)) if left > 0 else b""
+        if left > 0 and not data:
+            raise_shorter(f)
+        new = len(pending)
+        pending += data
+        if not data:
+            cut, last = len(pending), True
+        else:
+            cut, last = line_end(pending, new, end - at)
+            if cut == 0:
+                continue  # inside one long line
+        with memoryview(pending) as view, view[:cut] as lines:
+            out.write(convert(lines))
+        if encoding == "shift_jis" and pending.find(SUB, 0, cut) >= 0:
+            return True
+        if last:
+            return False
+        del pending[:cut]
+        at += cut
+
+
+def line_end(pending: bytearray, new: int, last_lf: int) -> tuple[int, bool]:
+    """Where to cut pending, whose bytes from `new` on were just read: after
+    its first LF from `last_lf` on, which ends the block's last line, else
+    after its last LF; and whether that ends the block. What was pending
+    before `new` holds no LF."""
+    lf = pending.find(b"\n", max(new, last_lf))
+    if lf >= 0:
+        return lf + 1, True
+    return pending.rfind(b"\n", new) + 1, False
+
+
+def raise_shorter(f: BinaryIO) -> None:
+    raise OSError(0, "shorter than it was; was it changed while being converted?", f.name)
+
+
+def join_parts(run: str, temporary: str, blocks: Sequence[Block], output: str) -> str | None:
+    """Writes the blocks' parts in order into `output` up to the first that
+    ended the text, by way of a temporary file; removes the parts. Returns
+    why the file failed, or None. A join that ran before and wrote the
+    output leaves a mark, so that running again changes nothing."""
+    joined = f"{temporary}.joined"
+    parts = [part for part, _, _ in blocks if part is not None]
+    failed = next((error for _, _, error in blocks if error is not None), None)
+    if failed is not None:
+        remove_all(parts)
+        return failed
+    if os.path.exists(joined):
+        return None
+    temporary = attempt(temporary)
     try:
         with open(temporary, "wb", buffering=0) as out:
-            for part, last in zip(parts, ended):
-                append(out, part)
-                if last:
+            for part, ended, _ in blocks:
+                if part is not None:
+                    append(out, part, run)
+                if ended:
                     break
+        os.makedirs(os.path.dirname(output), exist_ok=True)
         os.replace(temporary, output)
+        with open(joined, "wb"):
+            pass
+    except Cancelled:
+        return "cancelled"
+    except Exception as error:
+        # Another attempt, thought dead, may have joined the parts first.
+        return None if os.path.exists(joined) else reason(error)
     finally:
-        for path in [temporary, *parts]:
-            remove(path)
+        remove(temporary)
+    remove_all(parts)
+    return None
 
 
-def append(out: BinaryIO, path: str) -> None:
+def append(out: BinaryIO, path: str, run: str) -> None:
     """Appends a file to out, an unbuffered file, inside the kernel where it
     can."""
     with open(path, "rb") as f:
         try:
-            while os.sendfile(out.fileno(), f.fileno(), None, 1 << 30) > 0:
-                pass
+            while True:
+                check(run)
+                if os.sendfile(out.fileno(), f.fileno(), None, COPY_SIZE) == 0:
+                    return
         except OSError:
-            shutil.copyfileobj(f, out)  # on from where sendfile stopped
+            pass
+        copy(f, out, run)  # on from where sendfile stopped
+
+
+def copy(f: BinaryIO, out: BinaryIO, run: str) -> None:
+    while True:
+        check(run)
+        data = f.read(COPY_SIZE)
+        if not data:
+            return
+        out.write(data)
 
 
 def remove(path: str) -> None:
@@ -132,3 +279,9 @@ def remove(path: str) -> None:
         os.remove(path)
     except FileNotFoundError:
         pass
+
+
+def remove_all(paths: Sequence[str]) -> None:
+    for path in paths:
+        remove(path)
+
