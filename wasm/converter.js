@@ -16,6 +16,17 @@ const imports = {
   },
 };
 
+// The name of a typed array's kind ('Uint8Array'), read from the array
+// itself, or undefined for anything else.  It holds for an array made in
+// another realm (a frame, a vm context, a test runner's sandbox), where
+// `instanceof` fails, and no property of the object can change it.
+const typedArrayName = Object.getOwnPropertyDescriptor(
+  Object.getPrototypeOf(Uint8Array.prototype),
+  Symbol.toStringTag,
+).get;
+const isUint8Array = (value) =>
+  ArrayBuffer.isView(value) && typedArrayName.call(value) === 'Uint8Array';
+
 // The functions over `wasm`, the exports of an instance of the module.
 function converter(wasm) {
   wasm._initialize();
@@ -71,7 +82,7 @@ function converter(wasm) {
    * CR LF and keep their line ends; bytes that are not valid UTF-8 are copied.
    */
   function convertBytes(bytes) {
-    if (!(bytes instanceof Uint8Array)) {
+    if (!isUint8Array(bytes)) {
       throw new TypeError('namari: convertBytes takes a Uint8Array');
     }
     const [output, size] = withMemory(bytes.length, (input) => {

@@ -4,6 +4,7 @@ import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import vm from 'node:vm';
 
 import { buildDir } from './build-dir.mjs';
 
@@ -87,8 +88,24 @@ describe('convertBytes', () => {
   });
 
   test('only a Uint8Array', () => {
-    for (const input of ['です', [0xe3], new Uint16Array(2), undefined]) {
+    for (const input of ['です', [0xe3], new Uint16Array(2), new DataView(new ArrayBuffer(2)), undefined]) {
       assert.throws(() => convertBytes(input), TypeError);
+    }
+  });
+
+  test('a Uint8Array from another realm, as test runners and frames make them', () => {
+    const input = [...bytes('私は学生です。')];
+    const foreign = vm.runInNewContext('Uint8Array.from(input)', { input });
+    assert.ok(!(foreign instanceof Uint8Array));
+    const foreignOthers = vm.runInNewContext(
+      '[Uint16Array.from(input), new DataView(new ArrayBuffer(2)), { length: 0 }]',
+      { input },
+    );
+    for (const [entry, namari] of Object.entries(entries)) {
+      assert.deepEqual(namari.convertBytes(foreign), bytes('おいだば学生だす。'), entry);
+      for (const other of foreignOthers) {
+        assert.throws(() => namari.convertBytes(other), TypeError, entry);
+      }
     }
   });
 });
