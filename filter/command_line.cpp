@@ -2,19 +2,18 @@
 
 namespace namari {
 
-command_line parse_command_line(int argc, char* const* argv) {
+command_line parse_command_line(const std::vector<std::string>& args) {
   command_line c;
   bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  for (const std::string& arg : args) {
     if (!options || arg == "-" || !arg.starts_with('-')) {
-      c.files.push_back(argv[i]);
+      c.files.push_back(arg);
     } else if (arg == "--") {
       options = false;
     } else if (c.what == command_line::request::convert) {
-      if (arg == "--help") {
+      if (arg == "-h" || arg == "--help") {
         c.what = command_line::request::help;
-      } else if (arg == "--version") {
+      } else if (arg == "-V" || arg == "--version") {
         c.what = command_line::request::version;
       } else {
         c.what = command_line::request::bad_option;

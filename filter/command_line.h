@@ -1,8 +1,9 @@
-// The command line both programs take: `[--help | --version] [FILE]...`,
-// `--` ending the options and `-` naming standard input.
+// The command line both programs take: `[-h | --help | -V | --version]
+// [FILE]...`, `--` ending the options and `-` naming standard input.
 #ifndef NAMARI_FILTER_COMMAND_LINE_H
 #define NAMARI_FILTER_COMMAND_LINE_H
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,13 +12,14 @@ namespace namari {
 struct command_line {
   enum class request { convert, help, version, bad_option };
   request what = request::convert;
-  std::string_view bad_option;     // for bad_option: the argument as given
-  std::vector<const char*> files;  // in order; none means standard input
+  std::string bad_option;          // for bad_option: the argument as given
+  std::vector<std::string> files;  // in order; none means standard input
 };
 
-// Reads argv[1, argc).  The first of --help, --version or an unknown option
-// decides what is asked; operands may stand before or after options.
-command_line parse_command_line(int argc, char* const* argv);
+// Reads the arguments after the program's name.  The first of a help or
+// version option or an unknown option decides what is asked; operands may
+// stand before or after options.
+command_line parse_command_line(const std::vector<std::string>& args);
 
 }  // namespace namari
 

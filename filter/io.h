@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filter/text_rules.h"
 
@@ -48,7 +49,8 @@ class byte_sink {
 // lives.
 class file_source : public byte_source {
  public:
-  // Opens `path`; when that fails, opened() is false and error() says why.
+  // Opens `path` (in UTF-8 on Windows); when that fails, opened() is false
+  // and error() says why.
   explicit file_source(const char* path);
   ~file_source() override;
   file_source(const file_source&) = delete;
@@ -74,6 +76,19 @@ struct standard_io {
 // program's encoding.
 standard_io open_standard_io(encoding program);
 
+// The arguments after the program's name.  On Windows they are read from
+// the wide-character command line and given in UTF-8, so that a file name
+// of any characters reaches the program whatever the ANSI code page.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Writes a message, lines ending in LF, to standard error as the platform
+// shows text: a Windows console gets its characters from UTF-8, whatever
+// its code page, and anything else UTF-8 with CR LF.
+void write_message(std::string_view text);
+
+// Whether `in` is a terminal or console, where a user types.
+bool is_terminal(const byte_source& in);
+
 // Whether `in` is the regular file that standard output writes to.
 bool is_output_file(const byte_source& in);
 
@@ -81,15 +96,29 @@ bool is_output_file(const byte_source& in);
 // true when that cannot be told.
 bool has_bytes_left(const byte_source& in);
 
-// The line end of the text the program shows of its own (help, version),
-// as the platform's text has it.
+// The line end of the text the program shows of its own (help, version,
+// messages), as the platform's text has it.
 #ifdef _WIN32
 inline constexpr std::string_view TEXT_LINE_END = "\r\n";
 #else
 inline constexpr std::string_view TEXT_LINE_END = "\n";
 #endif
 
-// The system's description of an error code, without a line end.
+// `text`, lines ending in LF, with TEXT_LINE_END.
+inline std::string with_line_ends(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += TEXT_LINE_END;
+    } else {
+      lines += c;
+    }
+  }
+  return lines;
+}
+
+// The system's description of an error code, without a line end, in
+// UTF-8 on Windows.
 std::string error_text(int code);
 
 }  // namespace namari

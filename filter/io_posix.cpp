@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -102,6 +103,29 @@ std::ptrdiff_t file_source::read(char* buf, std::size_t n) {
 // Bytes pass as they are, whatever the terminal's character set.
 standard_io open_standard_io(encoding /*program*/) {
   return {standard_input, standard_output, isatty(STDOUT_FILENO) != 0};
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return {argv + std::min(argc, 1), argv + argc};
+}
+
+// In one write, so that messages of programs sharing standard error stay
+// whole lines.
+void write_message(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(STDERR_FILENO, text.data(), text.size());
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put <= 0) {
+      return;  // nowhere else to tell it
+    }
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+bool is_terminal(const byte_source& in) {
+  return isatty(fd_of(in)) != 0;
 }
 
 bool is_output_file(const byte_source& in) {

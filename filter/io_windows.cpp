@@ -7,9 +7,12 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "filter/io.h"
 
@@ -237,6 +240,22 @@ bool is_console(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+std::wstring wide_from_utf8(std::string_view text) {
+  std::wstring wide(text.size(), L'\0');  // a byte gives at most one UTF-16 unit
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    wide.data(), static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return wide;
+}
+
+std::string utf8_from_wide(std::wstring_view wide) {
+  std::string text(3 * wide.size(), '\0');  // a UTF-16 unit gives at most 3 bytes
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                    text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return text;
+}
+
 UINT code_page_of(encoding program) {
   return program == encoding::sjis ? 932 : CP_UTF8;
 }
@@ -264,10 +283,39 @@ bool same_file(HANDLE a, HANDLE b) {
 
 }  // namespace
 
+// The C runtime's argv is in the ANSI code page, where a name outside it
+// is lost; the wide command line keeps every character.
+std::vector<std::string> program_arguments(int /*argc*/, char** /*argv*/) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    args.push_back(utf8_from_wide(wide[i]));
+  }
+  LocalFree(wide);
+  return args;
+}
+
+void write_message(std::string_view text) {
+  const std::string lines = with_line_ends(text);
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD put = 0;
+  if (is_console(err)) {
+    const std::wstring wide = wide_from_utf8(lines);
+    WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &put, nullptr);
+  } else {
+    WriteFile(err, lines.data(), static_cast<DWORD>(lines.size()), &put, nullptr);
+  }
+}
+
+bool is_terminal(const byte_source& in) {
+  return is_console(handle_of(in));
+}
+
 file_source::file_source(const char* path)
-    : byte_source(reinterpret_cast<std::intptr_t>(
-          CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))),
+    : byte_source(reinterpret_cast<std::intptr_t>(CreateFileW(
+          wide_from_utf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))),
       opened_(handle_of(*this) != INVALID_HANDLE_VALUE) {
   if (!opened_) {
     error_ = static_cast<int>(GetLastError());
@@ -312,16 +360,17 @@ bool has_bytes_left(const byte_source& in) {
 }
 
 std::string error_text(int code) {
-  char text[512];
-  DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                              static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-  while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r' || text[size - 1] == ' ')) {
+  wchar_t text[512];
+  DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                              static_cast<DWORD>(code), 0, text, 512, nullptr);
+  while (size > 0 &&
+         (text[size - 1] == L'\n' || text[size - 1] == L'\r' || text[size - 1] == L' ')) {
     --size;
   }
   if (size == 0) {
     return "error " + std::to_string(code);
   }
-  return std::string(text, size);
+  return utf8_from_wide({text, size});
 }
 
 }  // namespace namari

@@ -1,8 +1,5 @@
 #include "filter/run_filter.h"
 
-#include <namari/version.h>
-
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -10,6 +7,8 @@
 #include "filter/io.h"
 #include "filter/line_loop.h"
 #include "filter/line_output.h"
+#include "filter/text_guess.h"
+#include "filter/usage.h"
 
 namespace namari {
 namespace {
@@ -22,15 +21,35 @@ char output_block[UNIX_BLOCK_SIZE];
 static_assert(LINE_BUFFER_SIZE <= UNIX_LINE_BUFFER_SIZE);
 static_assert(DOS_BLOCK_SIZE <= sizeof output_block);
 
-const char* name_of(encoding program) {
-  return program == encoding::sjis ? "namari-sjis" : "namari";
-}
-
 enum class outcome { done, read_failed, write_failed };
 
-// Converts one input to its end, as if it alone were standard input.
-outcome convert_input(encoding program, byte_source& in, line_output& out) {
+void report(encoding program, std::string_view what, std::string_view reason) {
+  write_message(std::string(name_of(program)) + ": " + std::string(what) + ": " +
+                std::string(reason) + "\n");
+}
+
+void report(encoding program, std::string_view what, int error) {
+  report(program, what, error_text(error));
+}
+
+// Says so when an input looks like the other program's text; the output
+// stays what it is.
+void tell_guess(encoding program, std::string_view name, const text_guess& guess) {
+  if (guess.other_text()) {
+    write_message(std::string(name_of(program)) + ": " + std::string(name) + " looks like " +
+                  (program == encoding::sjis ? "UTF-8" : "Shift_JIS") +
+                  " text: " + other_name_of(program) + " converts it\n");
+  }
+}
+
+// Converts one input to its end, as if it alone were standard input, and
+// tells once whether it looks like the other program's text: when the
+// first bytes that make the guess have passed, or at the input's end.
+// Typed input is not second-guessed.
+outcome convert_input(encoding program, std::string_view name, byte_source& in, line_output& out) {
   line_loop loop(program, lines);
+  text_guess guess(program);
+  bool told = is_terminal(in);
   std::ptrdiff_t got = 0;
   while (!loop.ended()) {
     const std::span<char> space = loop.space();
@@ -38,24 +57,25 @@ outcome convert_input(encoding program, byte_source& in, line_output& out) {
     if (got <= 0) {
       break;
     }
+    if (!told) {
+      guess.see({space.data(), static_cast<std::size_t>(got)});
+      if (guess.settled()) {
+        tell_guess(program, name, guess);
+        told = true;
+      }
+    }
     if (!out.put(loop.take(static_cast<std::size_t>(got)))) {
       return outcome::write_failed;
     }
+  }
+  if (!told) {
+    tell_guess(program, name, guess);
   }
   // After a failed read the line read so far is still converted.
   if (!out.put(loop.finish())) {
     return outcome::write_failed;
   }
   return got < 0 ? outcome::read_failed : outcome::done;
-}
-
-void report(encoding program, std::string_view what, std::string_view reason) {
-  std::fprintf(stderr, "%s: %.*s: %.*s\n", name_of(program), static_cast<int>(what.size()),
-               what.data(), static_cast<int>(reason.size()), reason.data());
-}
-
-void report(encoding program, std::string_view what, int error) {
-  report(program, what, error_text(error));
 }
 
 // An input that is standard output's own file, with bytes left to read,
@@ -89,7 +109,7 @@ outcome convert_source(encoding program, std::string_view name, byte_source& in,
   if (result != outcome::done) {
     return result;
   }
-  result = convert_input(program, in, out);
+  result = convert_input(program, name, in, out);
   if (result == outcome::read_failed) {
     report(program, name, in.error());
   }
@@ -98,12 +118,12 @@ outcome convert_source(encoding program, std::string_view name, byte_source& in,
 
 // Converts the file named, or standard input for "-", and reports an input
 // that cannot be opened.
-outcome convert_file(encoding program, const char* file, byte_source& standard_input,
+outcome convert_file(encoding program, const std::string& file, byte_source& standard_input,
                      line_output& out) {
-  if (std::string_view(file) == "-") {
+  if (file == "-") {
     return convert_source(program, "standard input", standard_input, out);
   }
-  file_source named(file);
+  file_source named(file.c_str());
   if (!named.opened()) {
     report(program, file, named.error());
     return outcome::read_failed;
@@ -111,18 +131,11 @@ outcome convert_file(encoding program, const char* file, byte_source& standard_i
   return convert_source(program, file, named, out);
 }
 
-// Writes `text`, lines ending in LF, to standard output with the
-// platform's line ends.
+// Writes `text`, lines ending in LF, to standard output as the platform's
+// text.
 int show(encoding program, std::string_view text) {
   const standard_io io = open_standard_io(program);
-  std::string shown;
-  for (const char c : text) {
-    if (c == '\n') {
-      shown += TEXT_LINE_END;
-    } else {
-      shown += c;
-    }
-  }
+  const std::string shown = with_line_ends(text);
   if (!io.out.write(shown.data(), shown.size())) {
     report(program, "write error", io.out.error());
     return 1;
@@ -130,54 +143,35 @@ int show(encoding program, std::string_view text) {
   return 0;
 }
 
-int help(encoding program) {
-  const std::string name = name_of(program);
-  return show(program, "Usage: " + name +
-                           " [FILE]...\n"
-                           "Rewrite Japanese text in " +
-                           (program == encoding::sjis ? "Shift_JIS" : "UTF-8") +
-                           " into a northern Japanese dialect.\n"
-                           "Each FILE is converted in turn onto standard output; with no FILE, or\n"
-                           "when FILE is -, standard input.\n"
-                           "\n"
-                           "  --help     show this help and exit\n"
-                           "  --version  show the version and exit\n"
-                           "\n"
-                           "The manual page namari(1) says more.\n");
-}
-
-int version(encoding program) {
-  return show(program, std::string(name_of(program)) + " " + NAMARI_VERSION + "\n");
-}
-
 int bad_option(encoding program, std::string_view option) {
-  std::fprintf(stderr, "%s: unknown option '%.*s'\nTry '%s --help'.\n", name_of(program),
-               static_cast<int>(option.size()), option.data(), name_of(program));
+  const std::string name = name_of(program);
+  write_message(name + ": unknown option '" + std::string(option) + "'\nTry '" + name +
+                " --help'.\n");
   return 2;
 }
 
 }  // namespace
 
 int run_filter(encoding program, int argc, char** argv) {
-  command_line command = parse_command_line(argc, argv);
+  command_line command = parse_command_line(program_arguments(argc, argv));
   switch (command.what) {
     case command_line::request::help:
-      return help(program);
+      return show(program, help_text(program));
     case command_line::request::version:
-      return version(program);
+      return show(program, version_text(program));
     case command_line::request::bad_option:
       return bad_option(program, command.bad_option);
     case command_line::request::convert:
       break;
   }
   if (command.files.empty()) {
-    command.files.push_back("-");
+    command.files.emplace_back("-");
   }
   const standard_io io = open_standard_io(program);
   // A terminal gets each line as soon as it is converted.
   line_output out(io.out, {output_block, io.interactive ? 0 : text_rules_of(program).output_size});
   int status = 0;
-  for (const char* file : command.files) {
+  for (const std::string& file : command.files) {
     const outcome result = convert_file(program, file, io.in, out);
     if (result == outcome::write_failed) {
       report(program, "write error", out.error());

@@ -13,6 +13,8 @@
 
 #include "tests/process.h"
 
+#include <namari/version.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -111,7 +113,7 @@ std::string message(std::string text) {
 }
 
 // The command line of a Unix filter: FILE operands converted in turn, each
-// as if it alone were standard input; -, --, --help, --version.
+// as if it alone were standard input; -, --, -h, --help, -V, --version.
 TEST(Process, CommandLine) {
   const std::string a = temp_path("a");
   const std::string b = temp_path("b");
@@ -127,10 +129,14 @@ TEST(Process, CommandLine) {
                                   : text("\x82\xBE\x82\xB7\n\x82\xBE\x82\xB7\x1a\x82\xBE\x82\xB7");
   const std::string b_out = dos() ? "b\r\n" : "b";
   const std::string name = program().name;
+  const std::string usage = message("Usage: " + name + " [OPTION]... [FILE]...\n");
+  const std::string version =
+      message(name + " " + NAMARI_VERSION + "\nCopyright (C) 2026 the namari developers\n" +
+              "License MIT: the MIT License <https://opensource.org/license/mit>.\n");
   struct command_case {
     std::vector<std::string> args;
     int status;
-    std::string out;
+    std::string out;  // the start of standard output for help and version
     std::string err;  // the start of standard error
   };
   const command_case cases[] = {
@@ -138,10 +144,13 @@ TEST(Process, CommandLine) {
       {{b, "-", b}, 0, b_out + "in" + lf_out() + b_out, ""},
       {{a, missing, b}, 1, a_out + b_out, name + ": " + missing + ": "},
       {{"--", dash_x}, 0, "x" + lf_out(), ""},
-      {{"--help"}, 0, message("Usage: " + name + " [FILE]...\n"), ""},
-      {{"--version"}, 0, message(name + " 1.2.0\n"), ""},
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--version"}, 0, version, ""},
+      {{a, "-V"}, 0, version, ""},
       {{a, "-x", b}, 2, "", message(name + ": unknown option '-x'\nTry '" + name + " --help'.\n")},
       {{"--frobnicate"}, 2, "", message(name + ": unknown option '--frobnicate'\n")},
+      {{"-hV"}, 2, "", message(name + ": unknown option '-hV'\n")},
   };
   for (const command_case& c : cases) {
     std::string line;
@@ -150,8 +159,8 @@ TEST(Process, CommandLine) {
     }
     const outcome r = run_on("in\n", "", c.args);
     EXPECT_EQ(r.status, c.status) << line;
-    if (c.args[0] == "--help") {
-      EXPECT_TRUE(r.out.starts_with(c.out)) << r.out;
+    if (c.out == usage || c.out == version) {
+      EXPECT_TRUE(r.out.starts_with(c.out)) << line << ": " << r.out;
     } else {
       EXPECT_EQ(r.out, c.out) << line;
     }
@@ -162,6 +171,29 @@ TEST(Process, CommandLine) {
     }
   }
   unlink(dash_x.c_str());
+  // Windows has no manual pages: its help names the README.
+  const std::string help = run_on("", "", {"--help"}).out;
+  EXPECT_NE(help.find(program().windows ? "README" : "namari(1)"), std::string::npos) << help;
+}
+
+// File operands of any script: Japanese, and characters that no ANSI code
+// page of Windows holds together with it (Hangul, an emoji).  A message
+// names the file as it was given.
+TEST(Process, FileNamesOfAnyScript) {
+  if (program().windows && std::getenv("LC_ALL") == nullptr) {
+    setenv("LC_ALL", "C.UTF-8", 1);  // Wine reads the command line as UTF-8
+  }
+  const std::string japanese = temp_path("\u65E5\u672C\u8A9E.txt");        // 日本語.txt
+  const std::string beyond = temp_path("\uD55C\uAE00-\U0001F600.txt");     // 한글-😀.txt
+  const std::string missing = temp_path("\u7121\u3044-\uD55C\uAE00.txt");  // 無い-한글.txt
+  write_file(japanese, text("\x82\xC5\x82\xB7\n"));                        // です
+  write_file(beyond, text("\x8E\x84\n"));                                  // 私
+  const outcome r = run_paths("/dev/null", "", {japanese, beyond, missing});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, text("\x82\xBE\x82\xB7") + lf_out() + text("\x82\xA8\x82\xA2") + lf_out());
+  EXPECT_TRUE(r.err.starts_with(program().name + ": " + missing + ": ")) << r.err;
+  unlink(japanese.c_str());
+  unlink(beyond.c_str());
 }
 
 std::string repeat(std::string_view unit, std::size_t n) {
@@ -380,6 +412,70 @@ TEST(Process, ReadErrorFromADirectory) {
   expect_error_message(r.err, "standard input", EISDIR);
 }
 
+// The sample text in Shift_JIS and in UTF-8: the program's own text and
+// the other program's.
+std::string sample_sjis() {
+  return read_file(NAMARI_SOURCE_DIR "/samples/sample.txt");
+}
+
+std::string own_text() {
+  return text(sample_sjis());
+}
+
+std::string other_text() {
+  return program().enc == encoding::utf8 ? sample_sjis() : sjis_to_utf8(sample_sjis()).value();
+}
+
+// The line a program gives when an input looks like the other's text.
+std::string looks_like_other(const std::string& input_name) {
+  const bool utf8 = program().enc == encoding::utf8;
+  return message(program().name + ": " + input_name + " looks like " +
+                 (utf8 ? "Shift_JIS" : "UTF-8") + " text: " + (utf8 ? "namari-sjis" : "namari") +
+                 " converts it\n");
+}
+
+// Each program notices the other's text, once an input, on its first
+// 64 KiB, and converts it all the same; its own text, ASCII and Latin-1
+// (which may happen to be valid Shift_JIS or UTF-8) are let be.
+TEST(Process, NoticesTheOtherProgramsText) {
+  const std::string ascii = repeat("plain ASCII text\n", 4000);  // 68000 bytes
+  const std::string latin1 = repeat(
+      "Gr\xFC\xDF"
+      "e aus K\xF6ln, sch\xF6ne \xC4ra, caf\xE9s\n",
+      50);
+  // あいうえおかき, and く.
+  const bool utf8 = program().enc == encoding::utf8;
+  const std::string kana7 = utf8 ? "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
+                                 : "\u3042\u3044\u3046\u3048\u304A\u304B\u304D";
+  const std::string ku = utf8 ? "\x82\xAD" : "\u304F";
+  struct guess_case {
+    const char* what;
+    std::string in;
+    bool noticed;
+  };
+  const guess_case cases[] = {
+      {"the other's text", other_text(), true},
+      {"the other's text, ending in the first 64 KiB",
+       ascii.substr(0, 65536 - other_text().size()) + other_text(), true},
+      {"the other's text after the first 64 KiB", ascii + other_text(), false},
+      {"its own text", own_text(), false},
+      {"ASCII", ascii, false},
+      {"Latin-1", latin1, false},
+      {"seven kana in the other's encoding", kana7 + "\n", false},
+      {"eight kana", kana7 + ku + "\n", true},
+  };
+  const std::string file = temp_path("guess");
+  for (const guess_case& c : cases) {
+    write_file(file, c.in);
+    const outcome r = run_paths("/dev/null", "", {file, "-"});
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_TRUE(r.out == model::program_output(program().enc, c.in)) << c.what;
+    EXPECT_EQ(r.err, c.noticed ? looks_like_other(file) : "") << c.what;
+  }
+  // Standard input, named as such.
+  EXPECT_EQ(run_on(other_text()).err, looks_like_other("standard input"));
+}
+
 // The same random streams as the model's tests, through the program.
 TEST(Process, AgreesWithTheModelOnRandomStreams) {
   random_text random(1, program().enc);
@@ -478,7 +574,7 @@ struct terminal_run {
 
 // Starts the program with a new pseudo-terminal as its standard input and
 // output, its mode first changed by `adjust`.
-terminal_run start_on_terminal(void (*adjust)(termios&)) {
+terminal_run start_on_terminal(void (*adjust)(termios&), int err = STDERR_FILENO) {
   int master = -1;
   int slave = -1;
   termios mode{};
@@ -490,9 +586,64 @@ terminal_run start_on_terminal(void (*adjust)(termios&)) {
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   adjust(mode);
   EXPECT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
-  const pid_t pid = spawn(slave, slave, STDERR_FILENO);
+  const pid_t pid = spawn(slave, slave, err);
   close(slave);
   return {master, pid};
+}
+
+// What is typed at a terminal is not second-guessed, whatever it looks
+// like.
+TEST(Process, TypedTextIsNotSecondGuessed) {
+  if (program().windows) {
+    GTEST_SKIP() << "a console gives typed text in the program's encoding";
+  }
+  const std::string err_path = temp_path("stderr");
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Lines without echo; Ctrl-D at a line's start ends the input.
+  const auto [master, pid] =
+      start_on_terminal([](termios& mode) { mode.c_lflag &= ~tcflag_t{ECHO}; }, err);
+  close(err);
+  ASSERT_GE(master, 0);
+  const std::string typed = other_text() + "\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_EQ(wait_status(pid), 0);
+  close(master);
+  EXPECT_EQ(read_file(err_path), "");
+}
+
+// The guess is told once the first 64 KiB have been read, while the input
+// goes on.
+TEST(Process, TellsTheGuessAsTheTextPasses) {
+  const std::string first = repeat(other_text(), 65536 / other_text().size() + 1);
+  int in[2];
+  int out[2];
+  int err[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = spawn(in[0], out[1], err[1]);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  std::string got;
+  std::thread reader([&] {
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+  });
+  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const std::string told = looks_like_other("standard input");
+  std::string shown;
+  EXPECT_TRUE(wait_for_text(err[0], told, shown)) << shown;
+  close(in[1]);
+  reader.join();
+  EXPECT_EQ(wait_status(pid), 0);
+  EXPECT_TRUE(got == model::program_output(program().enc, first));
+  char rest[256];
+  EXPECT_EQ(read(err[0], rest, sizeof rest), 0);  // once
+  close(out[0]);
+  close(err[0]);
 }
 
 // On a terminal each line is answered before the next one is typed.
