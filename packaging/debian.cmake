@@ -9,7 +9,7 @@
 #   python3-namari  the Python package namari (python3-namari.cmake)
 set(NAMARI_MAINTAINER "namari developers <namari@example.org>")
 set(NAMARI_DEBIAN_VERSION ${PROJECT_VERSION}-1)
-set(library_package libnamari${PROJECT_VERSION_MAJOR})
+set(library_package libnamari${NAMARI_SOVERSION})
 
 # Each package's /usr/share/doc/<package>: the licence in Debian's
 # copyright format and a changelog, which cpack adds to the staged files
