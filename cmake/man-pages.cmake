@@ -22,3 +22,18 @@ function(namari_install_man section component)
   add_custom_target(man${section}_${component} ALL DEPENDS ${pages})
   install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endfunction()
+
+# namari_install_man_link(SECTION COMPONENT LINK PAGE): installs the manual
+# page LINK as a symbolic link to PAGE, which documents it, beside it, as
+# Debian links such pages.
+function(namari_install_man_link section component link page)
+  if(NAMARI_GZIP)
+    set(link ${link}.gz)
+    set(page ${page}.gz)
+  endif()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/man${section})
+  file(MAKE_DIRECTORY ${folder})
+  file(CREATE_LINK ${page} ${folder}/${link} SYMBOLIC)
+  install(FILES ${folder}/${link} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section}
+    COMPONENT ${component})
+endfunction()
