@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "filter/io.h"
@@ -109,19 +110,10 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   return {argv + std::min(argc, 1), argv + argc};
 }
 
-// In one write, so that messages of programs sharing standard error stay
-// whole lines.
+// Standard error is unbuffered: stdio writes each message in one write,
+// so that messages of programs sharing it stay whole lines.
 void write_message(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(STDERR_FILENO, text.data(), text.size());
-    if (put < 0 && errno == EINTR) {
-      continue;
-    }
-    if (put <= 0) {
-      return;  // nowhere else to tell it
-    }
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
+  std::fprintf(stderr, "%.*s", static_cast<int>(text.size()), text.data());
 }
 
 bool is_terminal(const byte_source& in) {
