@@ -170,6 +170,8 @@ class _Run:
         """Stops the run's tasks: those running stop at their next look at the
         run's cancel flag and remove what they were writing; the others are
         cancelled."""
+        if self.shown:
+            print(file=sys.stdout, flush=True)  # the count of files done ends its line
         bounded(lambda: self.client.run(blocks.cancel, self.folder.name, on_error="ignore"), 5)
         futures = [*self.pending, *(f for parts in self.blocks.values() for f in parts)]
         bounded(lambda: self.client.cancel([f for f in futures if f.status == "pending"]), 5)

@@ -38,10 +38,9 @@ class RunFolder:
             locked = self._lock(dest_fd)
             if locked:
                 remove_stale(self.dest)
-            os.mkdir(self.path, 0o700)
+            os.mkdir(self.path)  # workers on other hosts may write as other users
             self.fd = os.open(self.path, os.O_RDONLY | os.O_DIRECTORY)
-            if locked:
-                try_lock(self.fd)
+            try_lock(self.fd)
         finally:
             os.close(dest_fd)  # and with it the lock on DEST
         return self
