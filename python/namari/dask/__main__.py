@@ -37,7 +37,10 @@ class Interrupted(BaseException):
 
 class Signals:
     """Notes the first of SIGNALS to arrive; check() raises Interrupted once
-    one has, at the places where the command can stop cleanly."""
+    one has, at the places where the command can stop cleanly. A second
+    Ctrl-C, while the command stops, ends it at once: what the run wrote is
+    then left to the next run into DEST to remove. (A hangup may come twice,
+    from the terminal and from the shell.)"""
 
     def __init__(self) -> None:
         self.signum: int | None = None
@@ -47,6 +50,9 @@ class Signals:
     def _note(self, signum: int, frame: object) -> None:
         if self.signum is None:
             self.signum = signum
+        elif signum == signal.SIGINT:
+            signal.signal(signum, signal.SIG_DFL)
+            os.kill(os.getpid(), signum)
 
     def check(self) -> None:
         if self.signum is not None:
