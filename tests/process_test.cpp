@@ -573,8 +573,10 @@ struct terminal_run {
 };
 
 // Starts the program with a new pseudo-terminal as its standard input and
-// output, its mode first changed by `adjust`.
-terminal_run start_on_terminal(void (*adjust)(termios&), int err = STDERR_FILENO) {
+// output, its mode first changed by `adjust`; standard error is `err`, or
+// the terminal too for -1.
+terminal_run start_on_terminal(void (*adjust)(termios&), int err = STDERR_FILENO,
+                               const std::vector<std::string>& args = {}) {
   int master = -1;
   int slave = -1;
   termios mode{};
@@ -586,7 +588,7 @@ terminal_run start_on_terminal(void (*adjust)(termios&), int err = STDERR_FILENO
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   adjust(mode);
   EXPECT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
-  const pid_t pid = spawn(slave, slave, err);
+  const pid_t pid = spawn(slave, slave, err < 0 ? slave : err, args);
   close(slave);
   return {master, pid};
 }
@@ -726,6 +728,23 @@ TEST(Process, ConsoleUnderWine) {
   if (const char* transcript = std::getenv("NAMARI_CONSOLE_TRANSCRIPT")) {
     write_file(transcript, shown);
   }
+}
+
+// A message at a Windows console names a file as it was given, whatever
+// its characters.
+TEST(Process, MessageAtAConsoleUnderWine) {
+  if (!program().windows) {
+    GTEST_SKIP() << "for a Windows build";
+  }
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const std::string missing = temp_path("\u7121\u3044-\uD55C\uAE00.txt");  // 無い-한글.txt
+  const auto [master, pid] = start_on_terminal([](termios&) {}, -1, {missing});
+  ASSERT_GE(master, 0);
+  std::string shown;
+  EXPECT_TRUE(wait_for_text(master, program().name + ": " + missing + ": ", shown))
+      << "shown: " << shown;
+  EXPECT_EQ(wait_status(pid), 1);
+  close(master);
 }
 
 }  // namespace
