@@ -87,6 +87,7 @@ def convert_files(
         raise ValueError(f"blocksize must be positive, not {blocksize}")
     plan = plan_files(paths, dest)
     tally = Tally(plan)
+    os.makedirs(plan.dest, exist_ok=True)  # made even when nothing is to be converted
     if plan.files:
         with _client_for(client) as c:
             run_plan(plan, c, encoding, blocksize, tally, progress=progress)

@@ -126,6 +126,7 @@ def main(argv: list[str] | None = None) -> int:
         from namari.dask.run import Tally
 
         tally = Tally(plan)
+        os.makedirs(plan.dest, exist_ok=True)  # made even when nothing is to be converted
         if plan.files:
             convert(plan, arguments, tally, signals.check)
     except Interrupted as stop:
