@@ -26,7 +26,8 @@ from namari.dask.plan import Plan, PlanError, plan_files
 if TYPE_CHECKING:
     from namari.dask.run import Tally
 
-SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+SIGNALS = tuple(getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
+                if hasattr(signal, name))
 
 
 class Interrupted(BaseException):

@@ -255,7 +255,7 @@ def append(out: BinaryIO, path: str, run: str) -> None:
     can."""
     with open(path, "rb") as f:
         try:
-            while True:
+            while hasattr(os, "sendfile"):
                 check(run)
                 if os.sendfile(out.fileno(), f.fileno(), None, COPY_SIZE) == 0:
                     return

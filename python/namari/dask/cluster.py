@@ -73,7 +73,8 @@ def local_cluster(workers: int | None = None, check: Callable[[], None] = lambda
         # this mask, and they do: Ctrl-C from the terminal, sent to the whole
         # process group, waits blocked in them and never stops one before
         # the preload ignores it.
-        signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+        if hasattr(signal, "pthread_sigmask"):
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
         cluster = distributed.LocalCluster(
             n_workers=workers or os.cpu_count() or 1, threads_per_worker=1, processes=True,
             dashboard_address=":0", silence_logs=getattr(logging, logs.upper()),

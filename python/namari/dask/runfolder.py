@@ -11,13 +11,17 @@ this command's alone."""
 from __future__ import annotations
 
 import errno
-import fcntl
 import os
 import re
 import shutil
 import time
 import uuid
 from typing import Callable
+
+try:
+    import fcntl
+except ImportError:  # no locks (Windows): a run removes no folder but its own
+    fcntl = None
 
 PREFIX = ".namari-dask-"
 NAME = re.compile(re.escape(PREFIX) + "[0-9a-f]{32}")
@@ -33,6 +37,9 @@ class RunFolder:
 
     def __enter__(self) -> RunFolder:
         os.makedirs(self.dest, exist_ok=True)
+        if fcntl is None:
+            os.mkdir(self.path)
+            return self
         dest_fd = os.open(self.dest, os.O_RDONLY | os.O_DIRECTORY)
         try:
             locked = self._lock(dest_fd)
