@@ -385,30 +385,31 @@ def test_an_unreadable_file_fails_alone(run_program):
 
 @pytest.fixture(scope="module")
 def split_corpus(tmp_path_factory, run_program):
-    """200 small files and 3 files of 4 MB, split in 1 MiB blocks."""
+    """300 small files and 3 files of 8 MB: split in blocks of 64 KiB, some
+    400 tasks, a run that lasts a second or two."""
     rng = random.Random(7)
     folder = tmp_path_factory.mktemp("split")
     files = {f"small/{i:03}.txt": texts.text("utf-8", rng, lines=rng.randrange(200))
-             for i in range(200)}
+             for i in range(300)}
     for i in range(3):
-        files[f"large{i}.txt"] = texts.big_text("utf-8", rng, 4 << 20)
+        files[f"large{i}.txt"] = texts.big_text("utf-8", rng, 8 << 20)
     make_tree(folder, files)
     return folder, {name: run_program("utf-8", data) for name, data in files.items()}
 
 
 def signal_mid_run(arguments: list[str], dest: Path, signum: int, delay: float,
                    group: bool = False) -> tuple[int, str, float]:
-    """Runs the command, sends it a signal `delay` seconds after its run
-    folder appears (to its whole process group, as a terminal sends Ctrl-C,
-    or to the command alone, as timeout(1) does); returns its status, its
-    standard error and how long it took to end."""
+    """Runs the command, sends it a signal `delay` seconds after its first
+    task began to write (to its whole process group, as a terminal sends
+    Ctrl-C, or to the command alone, as timeout(1) does); returns its
+    status, its standard error and how long it took to end."""
     process = subprocess.Popen([*COMMAND, *arguments], stderr=subprocess.PIPE, text=True,
                                start_new_session=True)
     try:
         deadline = time.monotonic() + 60
-        while not any(p.name.startswith(".namari-dask-") for p in dest.glob(".*")):
+        while not any(dest.glob(".namari-dask-*/*")):
             assert process.poll() is None and time.monotonic() < deadline
-            time.sleep(0.02)
+            time.sleep(0.01)
         time.sleep(delay)
         sent = time.monotonic()
         if group:
@@ -430,15 +431,15 @@ def left_complete(dest: Path, expected: dict[str, bytes]) -> list[str]:
 
 
 @pytest.mark.parametrize("signum, group, delay", [
-    (signal.SIGTERM, False, 0.1), (signal.SIGTERM, False, 0.6), (signal.SIGINT, True, 0.3),
-    (signal.SIGINT, True, 0.8),
+    (signal.SIGTERM, False, 0.0), (signal.SIGTERM, False, 0.4), (signal.SIGINT, True, 0.1),
+    (signal.SIGINT, True, 0.6),
 ])
 def test_an_interrupted_run_leaves_only_complete_outputs(split_corpus, tmp_path, signum, group,
                                                          delay):
     folder, expected = split_corpus
     dest = tmp_path / "out"
     status, stderr, took = signal_mid_run(
-        ["--workers", "2", "--blocksize", "1MiB", str(folder), str(dest)], dest, signum, delay,
+        ["--workers", "2", "--blocksize", "64KiB", str(folder), str(dest)], dest, signum, delay,
         group)
     if status == 0:  # it ended first
         assert differing(dest, expected) == []
@@ -460,8 +461,8 @@ def test_an_interrupted_run_on_an_external_cluster(client, split_corpus, tmp_pat
     folder, expected = split_corpus
     dest = tmp_path / "out"
     status, stderr, took = signal_mid_run(
-        ["--scheduler", client.scheduler.address, "--blocksize", "1MiB", str(folder), str(dest)],
-        dest, signum, 0.3)
+        ["--scheduler", client.scheduler.address, "--blocksize", "64KiB", str(folder), str(dest)],
+        dest, signum, 0.1)
     assert status == -signum, stderr
     assert stderr.startswith(f"namari.dask: interrupted by {signal.Signals(signum).name}: ")
     assert took < 10
@@ -475,9 +476,9 @@ def test_an_interrupted_run_on_an_external_cluster(client, split_corpus, tmp_pat
 def test_the_next_run_removes_what_a_killed_client_left(client, split_corpus, tmp_path):
     folder, expected = split_corpus
     dest = tmp_path / "out"
-    arguments = ["--scheduler", client.scheduler.address, "--blocksize", "1MiB", str(folder),
+    arguments = ["--scheduler", client.scheduler.address, "--blocksize", "64KiB", str(folder),
                  str(dest)]
-    status, _, _ = signal_mid_run(arguments, dest, signal.SIGKILL, 0.3)
+    status, _, _ = signal_mid_run(arguments, dest, signal.SIGKILL, 0.1)
     assert status == -signal.SIGKILL
     # Another run's folder, held by its lock, stays; so does a file of the
     # user's that looks like one.
