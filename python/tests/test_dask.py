@@ -21,6 +21,7 @@ from pathlib import Path
 import distributed
 import pytest
 
+import namari
 import texts
 from namari.dask import ConversionError, blocks, convert_files, run
 from namari.dask.plan import plan_files
@@ -364,11 +365,13 @@ def test_an_unreadable_file_fails_alone(run_program):
     # 99 others are converted.
     base = Path(tempfile.mkdtemp(prefix="namari-test-"))
     try:
-        base.chmod(0o777)  # for nobody
+        base.chmod(0o777)  # for nobody, with a copy of the package, wherever the build lies
+        shutil.copytree(Path(namari.__file__).parent, base / "package" / "namari")
         text = "あなたは学生です。\n".encode()
         make_tree(base, {f"in/{i:03}.txt": text for i in range(100)})
         (base / "in" / "050.txt").chmod(0)
-        environment = {**os.environ, "DASK_TEMPORARY_DIRECTORY": str(base / "dask")}
+        environment = {**os.environ, "DASK_TEMPORARY_DIRECTORY": str(base / "dask"),
+                       "PYTHONPATH": str(base / "package")}
         done = subprocess.run([*as_nobody(), *COMMAND, "--workers", "2", str(base / "in"),
                                str(base / "out")], capture_output=True, text=True, timeout=120,
                               env=environment, cwd=base)
