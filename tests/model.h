@@ -172,11 +172,17 @@ inline std::string convert_utf8(std::string_view line) {
   return vocabulary.convert(line);
 }
 
+// The model over any vocabulary: its entries (a terminator among them ends
+// them) in the character rules of the encoding.
+inline converter converter_of(encoding e, std::span<const vocabulary_entry> entries) {
+  return {entries, e == encoding::sjis ? splitter{sjis_characters} : splitter{utf8_characters}};
+}
+
 // namari-sjis's whole output: CRs removed, the input ended at the first SUB,
 // lines split at LF, a last line without LF kept, each line converted by
 // `line_convert` and ended with CR LF.
-inline std::string filter_dos(std::string_view input,
-                              std::string (*line_convert)(std::string_view) = convert) {
+template <class Convert = std::string (*)(std::string_view)>
+std::string filter_dos(std::string_view input, Convert line_convert = convert) {
   std::string text;
   for (const char c : input.substr(0, input.find('\x1a'))) {
     if (c != '\r') {
@@ -200,8 +206,8 @@ inline std::string filter_dos(std::string_view input,
 // namari's: lines split at LF, a CR right before it part of the line
 // end, each line end written as it was read, a last line without LF
 // converted and left without one; no other byte is special.
-inline std::string filter_unix(std::string_view input,
-                               std::string (*line_convert)(std::string_view) = convert_utf8) {
+template <class Convert = std::string (*)(std::string_view)>
+std::string filter_unix(std::string_view input, Convert line_convert = convert_utf8) {
   std::string out;
   std::size_t start = 0;
   while (start < input.size()) {
@@ -221,6 +227,13 @@ inline std::string filter_unix(std::string_view input,
 // What the program of that encoding writes for `input`.
 inline std::string program_output(encoding program, std::string_view input) {
   return program == encoding::sjis ? filter_dos(input, convert) : filter_unix(input, convert_utf8);
+}
+
+// The same over a vocabulary of the program's encoding.
+inline std::string program_output(encoding program, const converter& vocabulary,
+                                  std::string_view input) {
+  const auto line = [&vocabulary](std::string_view l) { return vocabulary.convert(l); };
+  return program == encoding::sjis ? filter_dos(input, line) : filter_unix(input, line);
 }
 
 }  // namespace namari::model

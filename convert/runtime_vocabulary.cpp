@@ -1,0 +1,116 @@
+#include "convert/runtime_vocabulary.h"
+
+#include <cstring>
+
+namespace namari {
+
+std::size_t build_vocabulary(encoding e, std::span<const vocabulary_entry> base,
+                             std::span<const vocabulary_source> sources, runtime_vocabulary& v,
+                             std::span<vocabulary_error> errors) {
+  v.chars = e;
+  const std::size_t found = load_vocabulary(e, base, sources, v.table, errors);
+  if (found != 0) {
+    return found;
+  }
+  if (!v.trie.build(e, v.table)) {
+    if (!errors.empty()) {
+      errors[0] = {0, 0, 0, "out of memory"};
+    }
+    return 1;
+  }
+  v.growth = 1;
+  for (std::size_t i = 0; i < v.table.size(); ++i) {
+    const std::size_t key = v.table.key(i).size();
+    const std::size_t need = (v.table.replacement(i).size() + key - 1) / key;
+    v.growth = need > v.growth ? need : v.growth;
+  }
+  return 0;
+}
+
+namespace {
+
+// The positions of `line` before `stop`, converted into `out`: at a byte
+// that may begin a key the trie decides; any other character is copied.
+template <encoding E>
+convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
+                               char* out) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  char* q = out;
+  while (p < line.data() + stop) {
+    const auto b = static_cast<unsigned char>(*p);
+    // In UTF-8 a byte that begins no key is copied alone: the next byte
+    // begins a key only if it starts a character.
+    std::size_t width = E == encoding::utf8 ? 1 : trie_width<E>(b);
+    width = width <= static_cast<std::size_t>(end - p) ? width : 1;
+    if (v.trie.first_byte(b)) {
+      const trie_match m = longest_key<E>(v.trie, p, end);
+      if (m.size != 0) {
+        const std::string_view r =
+            m.row != 0 ? v.table.replacement(m.row - 1) : std::string_view(p, m.size);
+        std::memcpy(q, r.data(), r.size());
+        q += r.size();
+        p += m.size;
+        continue;
+      }
+    }
+    std::memcpy(q, p, width);
+    q += width;
+    p += width;
+  }
+  return {static_cast<std::size_t>(p - line.data()), static_cast<std::size_t>(q - out)};
+}
+
+convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
+                               char* out) {
+  return v.chars == encoding::utf8 ? convert_until<encoding::utf8>(v, line, stop, out)
+                                   : convert_until<encoding::sjis>(v, line, stop, out);
+}
+
+// Each line of `lines` (each ending in LF) converted and written with its
+// line end: CR LF for DOS text, as it was for Unix text.
+std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
+                          bool dos) {
+  char* q = out;
+  while (!lines.empty()) {
+    const std::size_t lf = lines.find('\n');
+    std::size_t size = lf == std::string_view::npos ? lines.size() : lf;
+    const bool cr = !dos && lf != std::string_view::npos && size > 0 && lines[size - 1] == '\r';
+    size -= cr ? 1 : 0;
+    q += convert_line(v, lines.substr(0, size), q);
+    if (lf == std::string_view::npos) {
+      break;
+    }
+    if (dos || cr) {
+      *q++ = '\r';
+    }
+    *q++ = '\n';
+    lines.remove_prefix(lf + 1);
+  }
+  return static_cast<std::size_t>(q - out);
+}
+
+}  // namespace
+
+std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out) {
+  return convert_until(v, line, line.size(), out).written;
+}
+
+// A position is settled once the longest key, and the bytes that tell
+// whether the character at its end is whole, fit before the end of the
+// front; the last position is taken to a character boundary.
+convert_progress convert_settled(const runtime_vocabulary& v, std::string_view front, char* out) {
+  const std::size_t margin = (v.trie.longest() > 0 ? v.trie.longest() : 1) + 3;
+  const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
+  return convert_until(v, front, stop, out);
+}
+
+std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out) {
+  return convert_lines(v, lines, out, true);
+}
+
+std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out) {
+  return convert_lines(v, lines, out, false);
+}
+
+}  // namespace namari

@@ -1,0 +1,44 @@
+// A vocabulary read at run time, ready to convert with: its rows, the trie
+// of its keys, and the portable converter over them, which finds the
+// longest key at each character start in one walk of the trie.
+#ifndef NAMARI_CONVERT_RUNTIME_VOCABULARY_H
+#define NAMARI_CONVERT_RUNTIME_VOCABULARY_H
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "convert/convert.h"
+#include "convert/vocabulary_file.h"
+#include "convert/vocabulary_trie.h"
+
+namespace namari {
+
+struct runtime_vocabulary {
+  encoding chars = encoding::utf8;
+  vocabulary_table table;
+  vocabulary_trie trie;
+  // A converted line is at most this many times as long as its input: the
+  // most bytes of replacement for a byte of key, rounded up, and at least 1.
+  std::size_t growth = 1;
+
+  std::size_t allocated() const { return table.allocated() + trie.allocated(); }
+};
+
+// Loads the sources over `base` (load_vocabulary) and indexes the rows;
+// the number of errors, as load_vocabulary counts them (running out of
+// memory is one).
+std::size_t build_vocabulary(encoding e, std::span<const vocabulary_entry> base,
+                             std::span<const vocabulary_source> sources, runtime_vocabulary& v,
+                             std::span<vocabulary_error> errors);
+
+// The converter's entries over a runtime vocabulary, as line_converter
+// (convert.h) says, with room for `growth` times the input.
+std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out);
+convert_progress convert_settled(const runtime_vocabulary& v, std::string_view front, char* out);
+std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out);
+std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out);
+
+}  // namespace namari
+
+#endif

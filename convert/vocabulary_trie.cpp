@@ -1,0 +1,89 @@
+#include "convert/vocabulary_trie.h"
+
+#include <bit>
+
+namespace namari {
+namespace {
+
+template <encoding E>
+std::size_t characters(std::string_view key) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < key.size(); i += trie_width<E>(static_cast<unsigned char>(key[i]))) {
+    ++n;
+  }
+  return n;
+}
+
+// The characters the two keys start with alike.
+template <encoding E>
+std::size_t common_characters(std::string_view a, std::string_view b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size();) {
+    const std::size_t width = trie_width<E>(static_cast<unsigned char>(a[i]));
+    if (a.substr(i, width) != b.substr(i, width)) {
+      break;
+    }
+    i += width;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool vocabulary_trie::build(encoding e, const vocabulary_table& table) {
+  return e == encoding::utf8 ? build_from<encoding::utf8>(table)
+                             : build_from<encoding::sjis>(table);
+}
+
+// The table is sorted by key, so the keys that share a prefix lie
+// together, and the nodes (one for each prefix of a key but the empty one)
+// are counted from each key's characters beyond those it shares with the
+// key before.
+template <encoding E>
+bool vocabulary_trie::build_from(const vocabulary_table& table) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    count += characters<E>(table.key(i)) -
+             (i == 0 ? 0 : common_characters<E>(table.key(i - 1), table.key(i)));
+  }
+  const auto bits = static_cast<unsigned>(std::bit_width(2 * count | 15));
+  shift_ = 64 - bits;
+  mask_ = (std::size_t{1} << bits) - 1;
+  if (!nodes_.assign(mask_ + 1, trie_node{EMPTY, 0, 0, 0})) {
+    return false;
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::string_view key = table.key(i);
+    const auto first = static_cast<unsigned char>(key[0]);
+    first_bytes_[first >> 6] |= std::uint64_t{1} << (first & 63);
+    longest_ = key.size() > longest_ ? key.size() : longest_;
+    std::uint32_t node = ROOT;
+    for (std::size_t j = 0; j < key.size();) {
+      const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[j]));
+      node = insert(node, trie_code(&key[j], width));
+      j += width;
+    }
+    nodes_[node - 1].row = static_cast<std::uint32_t>(i + 1);
+  }
+  return true;
+}
+
+// The node for `code` after `parent`, made if it is not there yet.
+std::uint32_t vocabulary_trie::insert(std::uint32_t parent, std::uint32_t code) {
+  const std::uint64_t id = std::uint64_t{parent} << 32 | code;
+  const std::uint64_t h = hash(id);
+  std::size_t s = h >> shift_;
+  while (nodes_[s].id != id && nodes_[s].id != EMPTY) {
+    s = (s + 1) & mask_;
+  }
+  if (nodes_[s].id == EMPTY) {
+    nodes_[s].id = id;
+    if (parent != ROOT) {
+      nodes_[parent - 1].next |= std::uint64_t{1} << filter_bit(h);
+    }
+  }
+  return static_cast<std::uint32_t>(s + 1);
+}
+
+}  // namespace namari

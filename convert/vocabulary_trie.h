@@ -1,0 +1,143 @@
+// The index of a vocabulary read at run time: a trie of its keys by
+// character, held in one open-addressing hash table whose slots are the
+// trie's nodes.  A node is found from its parent and its character's
+// bytes; each node keeps a one-word filter of the characters that may
+// follow it, so that most steps that fail do so without a probe.
+//
+// The longest key at a position is found by walking from the root, one
+// character of the text at a time, for as long as a node follows: at most
+// as many steps as the longest key has characters, each one probe of the
+// table (a few slots at most: it is never more than half full).  So a text
+// of n bytes takes at most n times the longest key's length in bytes
+// steps, whatever the vocabulary, and no step allocates.
+#ifndef NAMARI_CONVERT_VOCABULARY_TRIE_H
+#define NAMARI_CONVERT_VOCABULARY_TRIE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "convert/heap_array.h"
+#include "convert/vocabulary_file.h"
+
+namespace namari {
+
+struct trie_node {
+  std::uint64_t id;    // the parent's number << 32 | the character's code; EMPTY when free
+  std::uint64_t next;  // a bit for each child, by the child's filter bit
+  std::uint32_t row;   // 1 + the row of the key that ends here, or 0
+  std::uint32_t unused;
+};
+
+// Bytes of the character whose first byte is `b`, as the trie counts
+// them: in UTF-8 by the leading ones (a byte that starts no valid sequence
+// never begins a key's character, so its width does not matter); in
+// Shift_JIS 2 for a lead byte.
+template <encoding E>
+constexpr std::size_t trie_width(unsigned char b) {
+  if constexpr (E == encoding::utf8) {
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  } else {
+    return (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
+  }
+}
+
+class vocabulary_trie {
+ public:
+  static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
+  static constexpr std::uint32_t ROOT = 0;
+
+  // False when memory ran out.
+  bool build(encoding e, const vocabulary_table& table);
+
+  // The number of the node for the character `code` after node `parent`,
+  // or ROOT when there is none.
+  std::uint32_t child(std::uint32_t parent, std::uint32_t code) const {
+    const std::uint64_t id = std::uint64_t{parent} << 32 | code;
+    const std::uint64_t h = hash(id);
+    if (parent != ROOT && (nodes_[parent - 1].next >> filter_bit(h) & 1) == 0) {
+      return ROOT;
+    }
+    for (std::size_t s = h >> shift_;; s = (s + 1) & mask_) {
+      const std::uint64_t at = nodes_[s].id;
+      if (at == id) {
+        return static_cast<std::uint32_t>(s + 1);
+      }
+      if (at == EMPTY) {
+        return ROOT;
+      }
+    }
+  }
+
+  const trie_node& node(std::uint32_t n) const { return nodes_[n - 1]; }
+
+  // Whether a key may start with the byte.
+  bool first_byte(unsigned char b) const { return (first_bytes_[b >> 6] >> (b & 63) & 1) != 0; }
+  // Whether some key starts with a byte below 0x80.
+  bool ascii_keys() const { return first_bytes_[0] != 0 || first_bytes_[1] != 0; }
+
+  std::size_t longest() const { return longest_; }
+  std::size_t allocated() const { return nodes_.allocated(); }
+
+ private:
+  template <encoding E>
+  bool build_from(const vocabulary_table& table);
+  std::uint32_t insert(std::uint32_t parent, std::uint32_t code);
+
+  static std::uint64_t hash(std::uint64_t id) { return id * 0x9E3779B97F4A7C15u; }
+  unsigned filter_bit(std::uint64_t h) const { return (h >> (shift_ - 6)) & 63; }
+
+  heap_array<trie_node> nodes_;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 64;
+  std::uint64_t first_bytes_[4] = {};
+  std::size_t longest_ = 0;
+};
+
+// The code of the character of `width` bytes at `at`: its bytes, the first
+// lowest.
+inline std::uint32_t trie_code(const char* at, std::size_t width) {
+  std::uint32_t code = 0;
+  std::memcpy(&code, at, width);
+  return code;
+}
+
+// What the trie finds where a character starts, in a line that ends at
+// `end`: the longest key (its size and 1 + its row); or, when no key is
+// there but the rest of the line is the start of one, the rest (row 0),
+// which is copied as it stands; or nothing (size 0).
+struct trie_match {
+  std::size_t size;
+  std::uint32_t row;
+};
+
+template <encoding E>
+trie_match longest_key(const vocabulary_trie& trie, const char* at, const char* end) {
+  std::uint32_t node = vocabulary_trie::ROOT;
+  const char* p = at;
+  trie_match best{0, 0};
+  while (p < end) {
+    const std::size_t width = trie_width<E>(static_cast<unsigned char>(*p));
+    if (width > static_cast<std::size_t>(end - p)) {
+      break;
+    }
+    const std::uint32_t next = trie.child(node, trie_code(p, width));
+    if (next == vocabulary_trie::ROOT) {
+      break;
+    }
+    node = next;
+    p += width;
+    if (trie.node(node).row != 0) {
+      best = {static_cast<std::size_t>(p - at), trie.node(node).row};
+    }
+  }
+  if (best.size == 0 && p == end && node != vocabulary_trie::ROOT) {
+    return {static_cast<std::size_t>(end - at), 0};  // no key ends here, so one goes on
+  }
+  return best;
+}
+
+}  // namespace namari
+
+#endif
