@@ -29,11 +29,18 @@ std::size_t build_vocabulary(encoding e, std::span<const vocabulary_entry> base,
 
 namespace {
 
+// The offsets a sink is given count from these.
+struct reported {
+  const replacement_sink* sink;
+  const char* input;
+  const char* output;
+};
+
 // The positions of `line` before `stop`, converted into `out`: at a byte
 // that may begin a key the trie decides; any other character is copied.
 template <encoding E>
 convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
-                               char* out) {
+                               char* out, reported report) {
   const char* p = line.data();
   const char* const end = p + line.size();
   char* q = out;
@@ -49,6 +56,11 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
         const std::string_view r =
             m.row != 0 ? v.table.replacement(m.row - 1) : std::string_view(p, m.size);
         std::memcpy(q, r.data(), r.size());
+        if (report.sink != nullptr && m.row != 0) {
+          report.sink->replaced(report.sink->context, static_cast<std::size_t>(p - report.input),
+                                m.size, static_cast<std::size_t>(q - report.output), r.size(),
+                                m.row - 1);
+        }
         q += r.size();
         p += m.size;
         continue;
@@ -62,22 +74,23 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
 }
 
 convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
-                               char* out) {
-  return v.chars == encoding::utf8 ? convert_until<encoding::utf8>(v, line, stop, out)
-                                   : convert_until<encoding::sjis>(v, line, stop, out);
+                               char* out, reported report = {}) {
+  return v.chars == encoding::utf8 ? convert_until<encoding::utf8>(v, line, stop, out, report)
+                                   : convert_until<encoding::sjis>(v, line, stop, out, report);
 }
 
 // Each line of `lines` (each ending in LF) converted and written with its
 // line end: CR LF for DOS text, as it was for Unix text.
 std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
-                          bool dos) {
+                          bool dos, const replacement_sink* sink) {
+  const reported report{sink, lines.data(), out};
   char* q = out;
   while (!lines.empty()) {
     const std::size_t lf = lines.find('\n');
     std::size_t size = lf == std::string_view::npos ? lines.size() : lf;
     const bool cr = !dos && lf != std::string_view::npos && size > 0 && lines[size - 1] == '\r';
     size -= cr ? 1 : 0;
-    q += convert_line(v, lines.substr(0, size), q);
+    q += convert_until(v, lines.substr(0, size), size, q, report).written;
     if (lf == std::string_view::npos) {
       break;
     }
@@ -92,8 +105,9 @@ std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, c
 
 }  // namespace
 
-std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out) {
-  return convert_until(v, line, line.size(), out).written;
+std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out,
+                         const replacement_sink* sink) {
+  return convert_until(v, line, line.size(), out, {sink, line.data(), out}).written;
 }
 
 // A position is settled once the longest key, and the bytes that tell
@@ -105,12 +119,14 @@ convert_progress convert_settled(const runtime_vocabulary& v, std::string_view f
   return convert_until(v, front, stop, out);
 }
 
-std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out) {
-  return convert_lines(v, lines, out, true);
+std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
+                              const replacement_sink* sink) {
+  return convert_lines(v, lines, out, true, sink);
 }
 
-std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out) {
-  return convert_lines(v, lines, out, false);
+std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
+                               const replacement_sink* sink) {
+  return convert_lines(v, lines, out, false, sink);
 }
 
 }  // namespace namari

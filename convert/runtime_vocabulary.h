@@ -32,12 +32,24 @@ std::size_t build_vocabulary(encoding e, std::span<const vocabulary_entry> base,
                              std::span<const vocabulary_source> sources, runtime_vocabulary& v,
                              std::span<vocabulary_error> errors);
 
+// Where the converter reports each replacement it makes: offsets from the
+// start of the input and of the output given, and the row.
+struct replacement_sink {
+  void (*replaced)(void* context, std::size_t input, std::size_t input_size, std::size_t output,
+                   std::size_t output_size, std::size_t row);
+  void* context;
+};
+
 // The converter's entries over a runtime vocabulary, as line_converter
-// (convert.h) says, with room for `growth` times the input.
-std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out);
+// (convert.h) says, with room for `growth` times the input; the whole-line
+// ones report each replacement to `sink` when there is one.
+std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out,
+                         const replacement_sink* sink = nullptr);
 convert_progress convert_settled(const runtime_vocabulary& v, std::string_view front, char* out);
-std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out);
-std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out);
+std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
+                              const replacement_sink* sink = nullptr);
+std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
+                               const replacement_sink* sink = nullptr);
 
 }  // namespace namari
 

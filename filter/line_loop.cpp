@@ -41,12 +41,12 @@ const char* last_lf(const char* s, std::size_t n) {
 
 }  // namespace
 
-std::size_t convert_lines(const line_converter& convert, const text_rules& rules,
+std::size_t convert_lines(const text_converter& convert, const text_rules& rules,
                           std::string_view lines, char* out) {
   return rules.dos ? convert.convert_dos_lines(lines, out) : convert.convert_unix_lines(lines, out);
 }
 
-std::size_t convert_last_line(const line_converter& convert, const text_rules& rules,
+std::size_t convert_last_line(const text_converter& convert, const text_rules& rules,
                               std::string_view rest, bool started, char* out) {
   if (rest.empty() && !(started && rules.dos)) {
     return 0;
@@ -59,7 +59,7 @@ std::size_t convert_last_line(const line_converter& convert, const text_rules& r
   return n;
 }
 
-std::size_t convert_text(const line_converter& convert, const text_rules& rules,
+std::size_t convert_text(const text_converter& convert, const text_rules& rules,
                          std::string_view text, char* out) {
   const char* lf = last_lf(text.data(), text.size());
   const std::size_t whole = lf == nullptr ? 0 : static_cast<std::size_t>(lf - text.data()) + 1;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "convert/text_converter.h"
 #include "filter/text_rules.h"
 
 namespace namari {
@@ -34,10 +35,20 @@ class line_loop {
   // the rules' line size asks, at most all.
   template <std::size_t N>
   line_loop(encoding program, line_buffers<N>& buffers)
-      : convert_(converter_of(program)),
-        rules_(text_rules_of(program)),
-        line_(buffers.line, std::min(N, rules_.line_size)),
-        converted_(buffers.converted) {}
+      : line_loop(converter_of(program), text_rules_of(program), buffers.line, buffers.converted) {}
+
+  // Any converter, over a line buffer of the rules' line size at most and
+  // a buffer for its output of the converter's growth times that, and 2
+  // more bytes.
+  line_loop(const text_converter& convert, const text_rules& rules, std::span<char> line,
+            char* converted)
+      : convert_(convert),
+        rules_(rules),
+        line_(line.first(std::min(line.size(), rules.line_size))),
+        converted_(converted) {}
+
+  // The output of the calls that follow goes to `converted` instead.
+  void convert_into(char* converted) { converted_ = converted; }
 
   // Where the next bytes of input go: never empty, at most a read's size.
   std::span<char> space() {
@@ -58,7 +69,7 @@ class line_loop {
  private:
   std::size_t make_room(std::size_t written);
 
-  const line_converter& convert_;
+  text_converter convert_;
   const text_rules& rules_;
   std::span<char> line_;
   char* converted_;
@@ -73,17 +84,17 @@ class line_loop {
 // Converts `lines`, whole lines that each end in LF, into `out` and
 // returns the bytes written: each line with its line end as the rules say.
 // `out` must hold DIALECT_MAX_GROWTH * lines.size() bytes.
-std::size_t convert_lines(const line_converter& convert, const text_rules& rules,
+std::size_t convert_lines(const text_converter& convert, const text_rules& rules,
                           std::string_view lines, char* out);
 
 // Converts the text's last line, `rest`, which has no LF; `started` when
 // its front was handed on already.  Returns the bytes written.
-std::size_t convert_last_line(const line_converter& convert, const text_rules& rules,
+std::size_t convert_last_line(const text_converter& convert, const text_rules& rules,
                               std::string_view rest, bool started, char* out);
 
 // Converts a whole text in memory that needs no input translation (Unix
 // text, or DOS text without CR or SUB) in one pass, straight into `out`.
-std::size_t convert_text(const line_converter& convert, const text_rules& rules,
+std::size_t convert_text(const text_converter& convert, const text_rules& rules,
                          std::string_view text, char* out);
 
 }  // namespace namari

@@ -98,6 +98,130 @@ NAMARI_EXPORT size_t namari_convert_utf8(const char* line, size_t size, char* ou
 NAMARI_EXPORT size_t namari_filter_sjis(const char* text, size_t size, char* out);
 NAMARI_EXPORT size_t namari_filter_utf8(const char* text, size_t size, char* out);
 
+/*
+ * A vocabulary: the words looked for and what each becomes.  Opaque and
+ * immutable: any number of threads may read one at once.
+ */
+typedef struct namari_vocabulary namari_vocabulary;
+
+/* The encodings of text, as the functions that take one number them. */
+enum { NAMARI_SJIS = 0, NAMARI_UTF8 = 1 };
+
+/*
+ * The built-in vocabulary, the one the functions above convert by, in
+ * `encoding` (NAMARI_SJIS or NAMARI_UTF8); null for any other number.  It
+ * lives as long as the program and is never freed.
+ */
+NAMARI_EXPORT const namari_vocabulary* namari_vocabulary_builtin(int encoding);
+
+/* The number of entries of the vocabulary. */
+NAMARI_EXPORT size_t namari_vocabulary_size(const namari_vocabulary* vocabulary);
+
+/*
+ * Entry `index` of the vocabulary, counted from 0 in the vocabulary's order
+ * (by key): points *key and *replacement at its bytes, which end in no NUL
+ * and live as long as the vocabulary, sets *key_size and *replacement_size
+ * to their sizes and returns 0.  Returns -1, and sets nothing, when `index`
+ * is not below the vocabulary's size.
+ */
+NAMARI_EXPORT int namari_vocabulary_entry(const namari_vocabulary* vocabulary, size_t index,
+                                          const char** key, size_t* key_size,
+                                          const char** replacement, size_t* replacement_size);
+
+/* The encoding of the vocabulary's keys and of the text it converts. */
+NAMARI_EXPORT int namari_vocabulary_encoding(const namari_vocabulary* vocabulary);
+
+/* The text of a vocabulary file and the name that messages give it. */
+struct namari_source {
+  const char* name; /* a NUL-terminated string, a file's name for instance */
+  const char* text; /* `size` bytes, in the vocabulary's encoding */
+  size_t size;
+};
+
+/* namari_vocabulary_new reports this many errors at most. */
+#define NAMARI_MAX_ERRORS 20
+
+struct namari_vocabulary_error {
+  size_t source;    /* the source, by its index among those given */
+  size_t line;      /* from 1 */
+  size_t column;    /* from 1, in characters; 0 when the line as a whole is wrong */
+  char reason[256]; /* what is wrong, e.g. "invalid UTF-8 at column 3"; NUL-terminated */
+};
+
+/*
+ * A vocabulary made of the entries of `count` vocabulary files in memory,
+ * in `encoding`, put over the entries of `base` (another vocabulary of
+ * that encoding, the built-in one for instance) or over none when `base`
+ * is null: an entry of the sources replaces the base's entry of the same
+ * key.  Free it with namari_vocabulary_free.
+ *
+ * A file has one entry a line, KEY<TAB>REPLACEMENT, ended by LF or CR LF;
+ * empty lines and lines that begin with '#' are skipped, and so is a UTF-8
+ * byte order mark at the start.  Keys and replacements are whole, valid
+ * characters of the encoding, at most 255 bytes, with no TAB, CR, LF or
+ * NUL; a key is not empty and stands once among the sources.  There are at
+ * most 1,000,000 entries.
+ *
+ * When the sources break a rule, or memory runs out, no vocabulary is made:
+ * null is returned, the errors (at most NAMARI_MAX_ERRORS, in the order of
+ * their places) are written to `errors`, which has room for that many
+ * unless it is null, and their number to *error_count unless it is null
+ * (0 when a vocabulary is made).
+ */
+NAMARI_EXPORT namari_vocabulary* namari_vocabulary_new(int encoding, const namari_vocabulary* base,
+                                                       const struct namari_source* sources,
+                                                       size_t count,
+                                                       struct namari_vocabulary_error* errors,
+                                                       size_t* error_count);
+
+/* Frees a vocabulary namari_vocabulary_new made; null does nothing. */
+NAMARI_EXPORT void namari_vocabulary_free(namari_vocabulary* vocabulary);
+
+/*
+ * Sets *bound to the most bytes namari_convert or namari_filter writes for
+ * `size` bytes of input with the vocabulary, and returns 0; returns -1,
+ * setting nothing, when that number does not fit in a size_t.  A key of
+ * one byte may become a replacement of 255: the bound is the largest
+ * growth of a key's bytes (at least 2, for CR LF) times the size, plus 2.
+ */
+NAMARI_EXPORT int namari_vocabulary_bound(const namari_vocabulary* vocabulary, size_t size,
+                                          size_t* bound);
+
+/*
+ * One replacement made: `input_size` bytes at byte `input` of the input
+ * were written as `output_size` bytes at byte `output` of the output, by
+ * entry `entry` of the vocabulary (as namari_vocabulary_entry counts).
+ */
+struct namari_replacement {
+  size_t input;
+  size_t input_size;
+  size_t output;
+  size_t output_size;
+  size_t entry;
+};
+
+/* Called for each replacement, in order, with the context given. */
+typedef void (*namari_replaced_fn)(void* context, const struct namari_replacement* replacement);
+
+/*
+ * namari_convert converts one line as namari_convert_sjis or
+ * namari_convert_utf8 do, and namari_filter a whole text as
+ * namari_filter_sjis or namari_filter_utf8 do, with the vocabulary, by its
+ * encoding's rules; `out` holds the bound namari_vocabulary_bound gives.
+ * Each returns the number of bytes written.  Unless `replaced` is null, it
+ * is called for each replacement, except by namari_filter with a Shift_JIS
+ * vocabulary: the DOS text rules remove and add bytes that no replacement
+ * stands for, so convert such a text line by line to see where each
+ * replacement lies.  Nothing is allocated, but the first call with
+ * `replaced` and a built-in vocabulary indexes its entries once.
+ */
+NAMARI_EXPORT size_t namari_convert(const namari_vocabulary* vocabulary, const char* line,
+                                    size_t size, char* out, namari_replaced_fn replaced,
+                                    void* context);
+NAMARI_EXPORT size_t namari_filter(const namari_vocabulary* vocabulary, const char* text,
+                                   size_t size, char* out, namari_replaced_fn replaced,
+                                   void* context);
+
 #ifdef __cplusplus
 }
 
@@ -129,6 +253,27 @@ inline std::string filter_sjis(std::string_view text) {
 inline std::string filter_utf8(std::string_view text) {
   std::string out(NAMARI_FILTER_BOUND(text.size()), '\0');
   out.resize(namari_filter_utf8(text.data(), text.size(), out.data()));
+  return out;
+}
+
+/*
+ * The same with a vocabulary.  A bound too large for a size_t asks for a
+ * string no string can be, which throws std::length_error.
+ */
+inline size_t bound_of(const namari_vocabulary* vocabulary, size_t size) {
+  size_t bound = 0;
+  return namari_vocabulary_bound(vocabulary, size, &bound) == 0 ? bound : static_cast<size_t>(-1);
+}
+
+inline std::string convert(const namari_vocabulary* vocabulary, std::string_view line) {
+  std::string out(bound_of(vocabulary, line.size()), '\0');
+  out.resize(namari_convert(vocabulary, line.data(), line.size(), out.data(), nullptr, nullptr));
+  return out;
+}
+
+inline std::string filter(const namari_vocabulary* vocabulary, std::string_view text) {
+  std::string out(bound_of(vocabulary, text.size()), '\0');
+  out.resize(namari_filter(vocabulary, text.data(), text.size(), out.data(), nullptr, nullptr));
   return out;
 }
 
