@@ -2,6 +2,7 @@
 // from files in memory, and conversion with either.
 #include <namari/namari.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -15,15 +16,8 @@
 #include "convert/sjis_vocabulary.h"
 #include "convert/text_converter.h"
 #include "convert/utf8_vocabulary.h"
+#include "convert/vocabulary_object.h"
 #include "filter/line_loop.h"
-
-// A vocabulary as the C interface hands it out: a built-in one, converted
-// by the compiled converter, or one read at run time.
-struct namari_vocabulary {
-  namari::encoding chars;
-  std::span<const namari::vocabulary_entry> builtin;  // a built-in one's entries
-  namari::runtime_vocabulary* runtime;                // one read at run time
-};
 
 namespace {
 
@@ -34,10 +28,6 @@ const namari_vocabulary builtin[] = {
     {encoding::utf8, std::span(utf8_vocabulary).first(std::size(utf8_vocabulary) - 1), nullptr},
 };
 static_assert(NAMARI_SJIS == 0 && NAMARI_UTF8 == 1, "builtin[] is in their order");
-
-bool is_builtin(const namari_vocabulary* v) {
-  return v->runtime == nullptr;
-}
 
 // The built-in vocabularies read as runtime ones, made when a call first
 // asks where its replacements lie, which the compiled converter does not
@@ -91,10 +81,6 @@ const runtime_vocabulary* runtime_of(const namari_vocabulary* v) {
     }
   }
   return made;
-}
-
-std::size_t growth_of(const namari_vocabulary* v) {
-  return is_builtin(v) ? DIALECT_MAX_GROWTH : v->runtime->growth;
 }
 
 // The caller's function, with the offsets of a piece of the text.
@@ -159,6 +145,17 @@ std::size_t filter_dos(const text_converter& convert, std::string_view text, cha
 }
 
 }  // namespace
+
+namespace namari {
+
+text_converter converter_of(const namari_vocabulary* v) {
+  if (is_builtin(v)) {
+    return v->chars == encoding::sjis ? sjis_lines : utf8_lines;
+  }
+  return text_converter(*v->runtime);
+}
+
+}  // namespace namari
 
 const namari_vocabulary* namari_vocabulary_builtin(int encoding) {
   return encoding == NAMARI_SJIS || encoding == NAMARI_UTF8 ? &builtin[encoding] : nullptr;
@@ -252,7 +249,7 @@ void namari_vocabulary_free(namari_vocabulary* vocabulary) {
 }
 
 int namari_vocabulary_bound(const namari_vocabulary* vocabulary, size_t size, size_t* bound) {
-  const std::size_t growth = growth_of(vocabulary) > 2 ? growth_of(vocabulary) : 2;
+  const std::size_t growth = std::max<std::size_t>(converter_of(vocabulary).growth(), 2);
   if (size > (SIZE_MAX - 2) / growth) {
     return -1;
   }

@@ -1,8 +1,6 @@
 #include "convert/vocabulary_file.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "convert/sjis.h"
@@ -36,6 +34,29 @@ struct place {
   std::size_t line;
 };
 constexpr std::size_t BASE = static_cast<std::size_t>(-1);
+
+// A text, or a number written in decimal, for a reason.
+struct text_part {
+  std::string_view text;  // when it is a text
+  char digits[24];        // when it is a number: its digits end the array
+  std::size_t first;
+  std::string_view view() const {
+    return text.data() != nullptr ? text : std::string_view(digits + first, sizeof digits - first);
+  }
+};
+
+text_part as_text(std::string_view text) {
+  return {text, {}, 0};
+}
+
+text_part as_text(std::size_t n) {
+  text_part t{{}, {}, sizeof t.digits};
+  do {
+    t.digits[--t.first] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return t;
+}
 
 bool key_before(encoding e, std::string_view a, std::string_view b) {
   return e == encoding::utf8 ? a < b : key_less<sjis_chars>(a, b);
@@ -75,8 +96,10 @@ class vocabulary_loader {
  private:
   bool full() const { return found_ == MAX_VOCABULARY_ERRORS; }
 
-  __attribute__((format(printf, 5, 6))) void error(std::size_t source, std::size_t line,
-                                                   std::size_t column, const char* format, ...) {
+  // Records an error whose reason is made of `parts`, texts and numbers,
+  // cut short to fit.
+  template <class... Parts>
+  void error(std::size_t source, std::size_t line, std::size_t column, const Parts&... parts) {
     if (full()) {
       return;
     }
@@ -84,10 +107,14 @@ class vocabulary_loader {
     e.source = source;
     e.line = line;
     e.column = column;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(e.reason, sizeof e.reason, format, args);
-    va_end(args);
+    std::size_t used = 0;
+    const auto put = [&e, &used](std::string_view text) {
+      const std::size_t n = std::min(text.size(), sizeof e.reason - 1 - used);
+      std::memcpy(e.reason + used, text.data(), n);
+      used += n;
+    };
+    (put(as_text(parts).view()), ...);
+    e.reason[used] = '\0';
   }
 
   std::size_t out_of_memory() {
@@ -139,18 +166,18 @@ class vocabulary_loader {
       const std::size_t width = valid_character_width(e_, bytes, i);
       const char c = bytes[i];
       if (width == 0) {
-        return error(s, line, column, "invalid %s at column %zu",
-                     e_ == encoding::utf8 ? "UTF-8" : "Shift_JIS", column);
+        return error(s, line, column, "invalid ", e_ == encoding::utf8 ? "UTF-8" : "Shift_JIS",
+                     " at column ", column);
       }
       if (c == '\0') {
-        return error(s, line, column, "NUL at column %zu", column);
+        return error(s, line, column, "NUL at column ", column);
       }
       if (c == '\r') {
-        return error(s, line, column, "CR at column %zu, not part of a line end", column);
+        return error(s, line, column, "CR at column ", column, ", not part of a line end");
       }
       if (c == '\t') {
         if (tab != std::string_view::npos) {
-          return error(s, line, column, "a second TAB at column %zu", column);
+          return error(s, line, column, "a second TAB at column ", column);
         }
         tab = i;
       }
@@ -165,13 +192,12 @@ class vocabulary_loader {
       return error(s, line, 0, "an empty key");
     }
     if (key.size() > MAX_ENTRY_BYTES || replacement.size() > MAX_ENTRY_BYTES) {
-      return error(s, line, 0, "a %s of %zu bytes, more than %zu",
-                   key.size() > MAX_ENTRY_BYTES ? "key" : "replacement",
-                   std::max(key.size(), replacement.size()), MAX_ENTRY_BYTES);
+      return error(s, line, 0, key.size() > MAX_ENTRY_BYTES ? "a key of " : "a replacement of ",
+                   std::max(key.size(), replacement.size()), " bytes, more than ", MAX_ENTRY_BYTES);
     }
     if (table_.rows_.size() - base_rows_ == MAX_ENTRIES) {
       stopped_ = true;
-      return error(s, line, 0, "more than %zu entries", MAX_ENTRIES);
+      return error(s, line, 0, "more than ", MAX_ENTRIES, " entries");
     }
     if (!add_row({s, line}, key, replacement)) {
       out_of_memory();
@@ -256,19 +282,18 @@ class vocabulary_loader {
     }
     if (rows.size() > MAX_ENTRIES && found_ == 0) {
       const place last = places_[places_.size() - 1];
-      error(last.source, last.line, 0, "more than %zu entries with the base vocabulary's",
-            MAX_ENTRIES);
+      error(last.source, last.line, 0, "more than ", MAX_ENTRIES,
+            " entries with the base vocabulary's");
     }
     table_.rows_ = static_cast<heap_array<vocabulary_row>&&>(rows);
   }
 
   void duplicate(place again, place first) {
     if (again.source == first.source) {
-      error(again.source, again.line, 0, "the same key as on line %zu", first.line);
+      error(again.source, again.line, 0, "the same key as on line ", first.line);
     } else {
       const std::string_view name = sources_[first.source].name;
-      error(again.source, again.line, 0, "the same key as %.*s:%zu", static_cast<int>(name.size()),
-            name.data(), first.line);
+      error(again.source, again.line, 0, "the same key as ", name, ":", first.line);
     }
   }
 

@@ -1,5 +1,7 @@
-// The command line both programs take: `[-h | --help | -V | --version]
-// [FILE]...`, `--` ending the options and `-` naming standard input.
+// The command line both programs take: `[OPTION]... [FILE]...`, `--`
+// ending the options and `-` naming standard input.  The options: -h,
+// --help, -V, --version, --print-vocabulary, and --vocabulary FILE and
+// --add-vocabulary FILE (each repeatable, also as --vocabulary=FILE).
 #ifndef NAMARI_FILTER_COMMAND_LINE_H
 #define NAMARI_FILTER_COMMAND_LINE_H
 
@@ -10,15 +12,17 @@
 namespace namari {
 
 struct command_line {
-  enum class request { convert, help, version, bad_option };
+  enum class request { convert, help, version, print_vocabulary, bad_option, missing_argument };
   request what = request::convert;
-  std::string bad_option;          // for bad_option: the argument as given
+  std::string bad_option;          // for bad_option and missing_argument: the option as given
   std::vector<std::string> files;  // in order; none means standard input
+  std::vector<std::string> vocabularies;        // --vocabulary: the vocabulary instead
+  std::vector<std::string> added_vocabularies;  // --add-vocabulary: entries over it
 };
 
-// Reads the arguments after the program's name.  The first of a help or
-// version option or an unknown option decides what is asked; operands may
-// stand before or after options.
+// Reads the arguments after the program's name.  The first of a help,
+// version or --print-vocabulary option or a wrong option decides what is
+// asked; operands may stand before or after options.
 command_line parse_command_line(const std::vector<std::string>& args);
 
 }  // namespace namari

@@ -2,13 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/vocabulary_object.h"
 #include "filter/command_line.h"
 #include "filter/io.h"
 #include "filter/line_loop.h"
 #include "filter/line_output.h"
 #include "filter/text_guess.h"
 #include "filter/usage.h"
+#include "filter/vocabulary_files.h"
 
 namespace namari {
 namespace {
@@ -20,6 +23,12 @@ char output_block[UNIX_BLOCK_SIZE];
 
 static_assert(LINE_BUFFER_SIZE <= UNIX_LINE_BUFFER_SIZE);
 static_assert(DOS_BLOCK_SIZE <= sizeof output_block);
+
+// The converter over the vocabulary in use, and where the line loop puts
+// its output: lines.converted, or a buffer of the vocabulary's growth
+// times the line buffer; both set once, before any input is read.
+text_converter converter = utf8_lines;
+char* converted = lines.converted;
 
 enum class outcome { done, read_failed, write_failed };
 
@@ -47,7 +56,7 @@ void tell_guess(encoding program, std::string_view name, const text_guess& guess
 // first bytes that make the guess have passed, or at the input's end.
 // Typed input is not second-guessed.
 outcome convert_input(encoding program, std::string_view name, byte_source& in, line_output& out) {
-  line_loop loop(program, lines);
+  line_loop loop(converter, text_rules_of(program), lines.line, converted);
   text_guess guess(program);
   bool told = is_terminal(in);
   std::ptrdiff_t got = 0;
@@ -143,11 +152,21 @@ int show(encoding program, std::string_view text) {
   return 0;
 }
 
-int bad_option(encoding program, std::string_view option) {
+int bad_option(encoding program, std::string_view option, bool unknown) {
   const std::string name = name_of(program);
-  write_message(name + ": unknown option '" + std::string(option) + "'\nTry '" + name +
-                " --help'.\n");
+  write_message(name + (unknown ? ": unknown option '" : ": a FILE must follow '") +
+                std::string(option) + "'\nTry '" + name + " --help'.\n");
   return 2;
+}
+
+// Writes the vocabulary in use as a file.
+int print(encoding program, const namari_vocabulary* vocabulary) {
+  const standard_io io = open_standard_io(program);
+  if (!print_vocabulary(vocabulary, io.out)) {
+    report(program, "write error", io.out.error());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -160,9 +179,27 @@ int run_filter(encoding program, int argc, char** argv) {
     case command_line::request::version:
       return show(program, version_text(program));
     case command_line::request::bad_option:
-      return bad_option(program, command.bad_option);
+    case command_line::request::missing_argument:
+      return bad_option(program, command.bad_option,
+                        command.what == command_line::request::bad_option);
+    case command_line::request::print_vocabulary:
     case command_line::request::convert:
       break;
+  }
+  // The vocabulary is read before any input, and a fault in it stops
+  // everything: nothing is converted and nothing written.
+  vocabulary_files vocabulary;
+  if (!vocabulary.load(program, command)) {
+    return 2;
+  }
+  if (command.what == command_line::request::print_vocabulary) {
+    return print(program, vocabulary.in_use());
+  }
+  converter = converter_of(vocabulary.in_use());
+  std::vector<char> grown;
+  if (converter.growth() > DIALECT_MAX_GROWTH) {
+    grown.resize(converter.growth() * UNIX_LINE_BUFFER_SIZE + 2);
+    converted = grown.data();
   }
   if (command.files.empty()) {
     command.files.emplace_back("-");

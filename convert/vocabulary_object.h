@@ -1,0 +1,30 @@
+// What a vocabulary of the C interface is inside the library: a built-in
+// one, converted by the compiled converter, or one read at run time.
+#ifndef NAMARI_CONVERT_VOCABULARY_OBJECT_H
+#define NAMARI_CONVERT_VOCABULARY_OBJECT_H
+
+#include <namari/namari.h>
+
+#include <span>
+
+#include "convert/runtime_vocabulary.h"
+#include "convert/text_converter.h"
+
+struct namari_vocabulary {
+  namari::encoding chars;
+  std::span<const namari::vocabulary_entry> builtin;  // a built-in one's entries
+  namari::runtime_vocabulary* runtime;                // one read at run time
+};
+
+namespace namari {
+
+inline bool is_builtin(const namari_vocabulary* v) {
+  return v->runtime == nullptr;
+}
+
+// The converter over the vocabulary, for the line loop.
+text_converter converter_of(const namari_vocabulary* v);
+
+}  // namespace namari
+
+#endif
