@@ -81,8 +81,8 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
 
 // Each line of `lines` (each ending in LF) converted and written with its
 // line end: CR LF for DOS text, as it was for Unix text.
-std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
-                          bool dos, const replacement_sink* sink) {
+std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, char* out, bool dos,
+                          const replacement_sink* sink) {
   const reported report{sink, lines.data(), out};
   char* q = out;
   while (!lines.empty()) {
