@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace namari {
 
 std::size_t build_vocabulary(encoding e, std::span<const vocabulary_entry> base,
@@ -36,6 +40,37 @@ struct reported {
   const char* output;
 };
 
+// The first position from `p` on, before `stop`, whose byte lies in the
+// range of the bytes that begin keys; `stop` when there is none.  In
+// Shift_JIS it is taken to the character start at or before it: the bytes
+// skipped are below the range, and when the range begins at 0x80 or above
+// they are single characters.
+const char* next_candidate(const char* p, const char* stop, unsigned char lowest,
+                           unsigned char highest) {
+#if defined(__SSE2__)
+  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i below = _mm_set1_epi8(static_cast<char>((lowest ^ 0x80) - 1));
+  const __m128i above = _mm_set1_epi8(static_cast<char>((highest ^ 0x80) + 1));
+  while (stop - p >= 16) {
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), bias);
+    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
+    const int mask = _mm_movemask_epi8(in);
+    if (mask != 0) {
+      return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    p += 16;
+  }
+#endif
+  while (p < stop) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b >= lowest && b <= highest) {
+      return p;
+    }
+    ++p;
+  }
+  return stop;
+}
+
 // The positions of `line` before `stop`, converted into `out`: at a byte
 // that may begin a key the trie decides; any other character is copied.
 template <encoding E>
@@ -43,8 +78,31 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
                                char* out, reported report) {
   const char* p = line.data();
   const char* const end = p + line.size();
+  const char* const last = p + stop;
   char* q = out;
-  while (p < line.data() + stop) {
+  // Bytes below every key's first byte are skipped at once: in UTF-8 any
+  // byte may be, since a character's later bytes never begin a key; in
+  // Shift_JIS only when no key begins below 0x80, for then such bytes are
+  // characters of their own (a second byte may be any byte).
+  const bool skip = E == encoding::utf8 || v.trie.lowest_first() >= 0x80;
+  while (p < last) {
+    if (skip) {
+      const char* next = next_candidate(p, last, v.trie.lowest_first(), v.trie.highest_first());
+      if (E == encoding::sjis) {
+        // Skip only bytes below 0x80: each is a character of its own.
+        const char* ascii = p;
+        while (ascii < next && static_cast<unsigned char>(*ascii) < 0x80) {
+          ++ascii;
+        }
+        next = ascii;
+      }
+      std::memcpy(q, p, static_cast<std::size_t>(next - p));
+      q += next - p;
+      p = next;
+      if (p == last) {
+        break;
+      }
+    }
     const auto b = static_cast<unsigned char>(*p);
     // In UTF-8 a byte that begins no key is copied alone: the next byte
     // begins a key only if it starts a character.

@@ -80,6 +80,20 @@ class vocabulary_loader {
       }
     }
     base_rows_ = table_.rows_.size();
+    // Room for what the sources may hold, so that little is copied as the
+    // arrays grow: every byte, and a row for each line.
+    std::size_t bytes = 0;
+    std::size_t lines = 0;
+    for (const vocabulary_source& source : sources_) {
+      bytes += source.text.size();
+      lines +=
+          static_cast<std::size_t>(std::count(source.text.begin(), source.text.end(), '\n')) + 1;
+    }
+    lines = std::min(lines, MAX_ENTRIES + 1);
+    if (!table_.pool_.reserve(table_.pool_.size() + bytes) ||
+        !table_.rows_.reserve(base_rows_ + lines) || !places_.reserve(base_rows_ + lines)) {
+      return out_of_memory();
+    }
     for (std::size_t s = 0; s < sources_.size() && !full() && !stopped_; ++s) {
       read_source(s);
     }
@@ -163,8 +177,10 @@ class vocabulary_loader {
     std::size_t tab = std::string_view::npos;
     std::size_t column = 1;
     for (std::size_t i = 0; i < bytes.size(); ++column) {
-      const std::size_t width = valid_character_width(e_, bytes, i);
       const char c = bytes[i];
+      // Most bytes are ASCII, each a character.
+      const std::size_t width =
+          static_cast<unsigned char>(c) < 0x80 ? 1 : valid_character_width(e_, bytes, i);
       if (width == 0) {
         return error(s, line, column, "invalid ", e_ == encoding::utf8 ? "UTF-8" : "Shift_JIS",
                      " at column ", column);

@@ -17,14 +17,15 @@ std::size_t characters(std::string_view key) {
 // The characters the two keys start with alike.
 template <encoding E>
 std::size_t common_characters(std::string_view a, std::string_view b) {
+  std::size_t same = 0;
+  while (same < a.size() && same < b.size() && a[same] == b[same]) {
+    ++same;
+  }
+  // The characters that lie whole within the bytes alike.
   std::size_t n = 0;
-  for (std::size_t i = 0; i < a.size() && i < b.size();) {
-    const std::size_t width = trie_width<E>(static_cast<unsigned char>(a[i]));
-    if (a.substr(i, width) != b.substr(i, width)) {
-      break;
-    }
-    i += width;
-    ++n;
+  for (std::size_t i = 0; i < same;) {
+    i += trie_width<E>(static_cast<unsigned char>(a[i]));
+    n += i <= same;
   }
   return n;
 }
@@ -57,6 +58,11 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
     const std::string_view key = table.key(i);
     const auto first = static_cast<unsigned char>(key[0]);
     first_bytes_[first >> 6] |= std::uint64_t{1} << (first & 63);
+    lowest_first_ = first < lowest_first_ ? first : lowest_first_;
+    highest_first_ = first > highest_first_ ? first : highest_first_;
+    const std::uint64_t h = (trie_code(key.data(), trie_width<E>(first)) * 0x9E3779B97F4A7C15u) >>
+                            (64 - ROOT_FILTER_BITS);
+    root_filter_[h >> 6] |= std::uint64_t{1} << (h & 63);
     longest_ = key.size() > longest_ ? key.size() : longest_;
     std::uint32_t node = ROOT;
     for (std::size_t j = 0; j < key.size();) {

@@ -74,6 +74,15 @@ class vocabulary_trie {
 
   // Whether a key may start with the byte.
   bool first_byte(unsigned char b) const { return (first_bytes_[b >> 6] >> (b & 63) & 1) != 0; }
+  // Whether a key may start with the character: false for most characters
+  // that begin none, without a probe of the table.
+  bool first_character(std::uint32_t code) const {
+    const std::uint64_t h = (code * 0x9E3779B97F4A7C15u) >> (64 - ROOT_FILTER_BITS);
+    return (root_filter_[h >> 6] >> (h & 63) & 1) != 0;
+  }
+  // The lowest and highest byte that begins a key.
+  unsigned char lowest_first() const { return lowest_first_; }
+  unsigned char highest_first() const { return highest_first_; }
   // Whether some key starts with a byte below 0x80.
   bool ascii_keys() const { return first_bytes_[0] != 0 || first_bytes_[1] != 0; }
 
@@ -91,7 +100,11 @@ class vocabulary_trie {
   heap_array<trie_node> nodes_;
   std::size_t mask_ = 0;
   unsigned shift_ = 64;
+  static constexpr unsigned ROOT_FILTER_BITS = 13;
   std::uint64_t first_bytes_[4] = {};
+  std::uint64_t root_filter_[(1u << ROOT_FILTER_BITS) / 64] = {};
+  unsigned char lowest_first_ = 0xFF;
+  unsigned char highest_first_ = 0;
   std::size_t longest_ = 0;
 };
 
@@ -117,6 +130,10 @@ trie_match longest_key(const vocabulary_trie& trie, const char* at, const char* 
   std::uint32_t node = vocabulary_trie::ROOT;
   const char* p = at;
   trie_match best{0, 0};
+  const std::size_t first = trie_width<E>(static_cast<unsigned char>(*at));
+  if (first > static_cast<std::size_t>(end - at) || !trie.first_character(trie_code(at, first))) {
+    return best;
+  }
   while (p < end) {
     const std::size_t width = trie_width<E>(static_cast<unsigned char>(*p));
     if (width > static_cast<std::size_t>(end - p)) {
