@@ -148,7 +148,7 @@ std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, c
     std::size_t size = lf == std::string_view::npos ? lines.size() : lf;
     const bool cr = !dos && lf != std::string_view::npos && size > 0 && lines[size - 1] == '\r';
     size -= cr ? 1 : 0;
-    q += convert_until(v, lines.substr(0, size), size, q, report).written;
+    q += convert_until(v, {lines.data(), size}, size, q, report).written;
     if (lf == std::string_view::npos) {
       break;
     }

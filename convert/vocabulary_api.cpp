@@ -104,14 +104,17 @@ std::size_t filter_reported(const runtime_vocabulary& v, const text_rules& rules
                             std::string_view text, char* out, c_sink sink) {
   const std::size_t whole = text.rfind('\n') + 1;  // 0 when there is no LF
   const replacement_sink to{to_c, &sink};
-  std::size_t n = rules.dos ? convert_dos_lines(v, text.substr(0, whole), out, &to)
-                            : convert_unix_lines(v, text.substr(0, whole), out, &to);
+  // (No substr: the library takes nothing of the C++ runtime, and substr
+  // may throw.)
+  const std::string_view lines(text.data(), whole);
+  std::size_t n =
+      rules.dos ? convert_dos_lines(v, lines, out, &to) : convert_unix_lines(v, lines, out, &to);
   if (whole == text.size() && !(rules.dos && whole == 0)) {
     return n;
   }
   sink.input = whole;
   sink.output = n;
-  n += convert_line(v, text.substr(whole), out + n, &to);
+  n += convert_line(v, {text.data() + whole, text.size() - whole}, out + n, &to);
   if (rules.dos) {
     out[n++] = '\r';
     out[n++] = '\n';
@@ -123,7 +126,7 @@ std::size_t filter_reported(const runtime_vocabulary& v, const text_rules& rules
 // line loop unless it has none.
 std::size_t filter_dos(const text_converter& convert, std::string_view text, char* out) {
   if (const void* sub = std::memchr(text.data(), '\x1a', text.size())) {
-    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(sub) - text.data()));
+    text = {text.data(), static_cast<std::size_t>(static_cast<const char*>(sub) - text.data())};
   }
   if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
     return convert_text(convert, dos_text, text, out);

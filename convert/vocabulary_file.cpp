@@ -161,7 +161,7 @@ class vocabulary_loader {
     while (!text.empty() && !full() && !stopped_) {
       ++line;
       const std::size_t lf = text.find('\n');
-      std::string_view bytes = text.substr(0, lf);
+      std::string_view bytes(text.data(), lf == std::string_view::npos ? text.size() : lf);
       text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
       if (lf != std::string_view::npos && bytes.ends_with('\r')) {
         bytes.remove_suffix(1);
@@ -202,8 +202,8 @@ class vocabulary_loader {
     if (tab == std::string_view::npos) {
       return error(s, line, 0, "no TAB between the key and the replacement");
     }
-    const std::string_view key = bytes.substr(0, tab);
-    const std::string_view replacement = bytes.substr(tab + 1);
+    const std::string_view key(bytes.data(), tab);
+    const std::string_view replacement(bytes.data() + tab + 1, bytes.size() - tab - 1);
     if (key.empty()) {
       return error(s, line, 0, "an empty key");
     }
