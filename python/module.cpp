@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace py = pybind11;
 
@@ -97,12 +99,45 @@ class utf8_view {
   std::size_t size_ = 0;
 };
 
+// A vocabulary of the library, shared by the Python objects that hold it
+// and freed with the last of them.
+struct vocabulary {
+  std::shared_ptr<namari_vocabulary> v;
+};
+
+// The room the output of `size` bytes needs with a vocabulary, or
+// MemoryError when it cannot be one Python object.
+std::size_t vocabulary_bound(const vocabulary& v, std::size_t size) {
+  std::size_t bound = 0;
+  if (namari_vocabulary_bound(v.v.get(), size, &bound) != 0 ||
+      bound > static_cast<std::size_t>(PY_SSIZE_T_MAX)) {
+    throw std::bad_alloc();
+  }
+  return bound;
+}
+
+// The vocabulary a function was given, which must be of its encoding; null
+// when it was given none.
+const vocabulary* vocabulary_of(const py::object& given, int encoding, const char* name) {
+  if (given.is_none()) {
+    return nullptr;
+  }
+  const auto& v = given.cast<const vocabulary&>();
+  if (namari_vocabulary_encoding(v.v.get()) != encoding) {
+    throw py::value_error(std::string(name) + "() takes a " +
+                          (encoding == NAMARI_UTF8 ? "UTF-8" : "Shift_JIS") + " vocabulary");
+  }
+  return &v;
+}
+
 // Converts bytes into a new bytes object sized to the bound, then shrinks
 // it: the output is written once, straight into the result.
-py::bytes convert_bytes(py::handle data, convert_function convert, bound_function bound,
-                        const char* name) {
+template <class Convert>
+py::bytes convert_bytes_with(py::handle data, Convert convert, const vocabulary* v,
+                             bound_function bound, const char* name) {
   const byte_view in(data, name);
-  const std::size_t room = checked_bound(in.size(), bound);
+  const std::size_t room = v != nullptr ? vocabulary_bound(*v, in.size())
+                                        : checked_bound(in.size(), bound);
   PyObject* out = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(room));
   if (out == nullptr) {
     throw py::error_already_set();
@@ -119,10 +154,12 @@ py::bytes convert_bytes(py::handle data, convert_function convert, bound_functio
 }
 
 // Converts a str through its UTF-8 bytes.
-py::str convert_str(py::handle text, convert_function convert, bound_function bound,
-                    const char* name) {
+template <class Convert>
+py::str convert_str_with(py::handle text, Convert convert, const vocabulary* v,
+                         bound_function bound, const char* name) {
   const utf8_view in(text, name);
-  const std::size_t room = checked_bound(in.size(), bound);
+  const std::size_t room = v != nullptr ? vocabulary_bound(*v, in.size())
+                                        : checked_bound(in.size(), bound);
   const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
   std::size_t written = 0;
   {
@@ -134,6 +171,42 @@ py::str convert_str(py::handle text, convert_function convert, bound_function bo
     throw py::error_already_set();
   }
   return py::reinterpret_steal<py::str>(result);
+}
+
+// The function with the given vocabulary, or the built-in one's.
+auto with(const vocabulary* v, convert_function builtin,
+          std::size_t (*any)(const namari_vocabulary*, const char*, std::size_t, char*,
+                             namari_replaced_fn, void*)) {
+  return [v, builtin, any](const char* in, std::size_t size, char* out) {
+    return v != nullptr ? any(v->v.get(), in, size, out, nullptr, nullptr)
+                        : builtin(in, size, out);
+  };
+}
+
+// A vocabulary made from a file's bytes, over `base` or over none; a file
+// that breaks a rule raises ValueError with each error as NAME:LINE: reason.
+vocabulary make_vocabulary(const py::bytes& text, int encoding, const py::object& base,
+                           const std::string& name) {
+  const std::string_view bytes = text;
+  const namari_vocabulary* over =
+      base.is_none() ? nullptr : base.cast<const vocabulary&>().v.get();
+  const namari_source source{name.c_str(), bytes.data(), bytes.size()};
+  namari_vocabulary_error errors[NAMARI_MAX_ERRORS];
+  std::size_t found = 0;
+  namari_vocabulary* made = nullptr;
+  {
+    py::gil_scoped_release unlocked;
+    made = namari_vocabulary_new(encoding, over, &source, 1, errors, &found);
+  }
+  if (made == nullptr) {
+    std::string message;
+    for (std::size_t i = 0; i < found; ++i) {
+      message += (i == 0 ? "" : "\n") + name + ":" + std::to_string(errors[i].line) + ": " +
+                 errors[i].reason;
+    }
+    throw py::value_error(message);
+  }
+  return {std::shared_ptr<namari_vocabulary>(made, namari_vocabulary_free)};
 }
 
 }  // namespace
@@ -168,44 +241,92 @@ PYBIND11_MODULE(_namari, m) {
   m.doc() = "namari's converter: Japanese text rewritten into a northern dialect.";
   m.attr("__version__") = namari_version();  // the library linked in
 
+  py::class_<vocabulary>(m, "_Vocabulary")
+      .def(py::init(&make_vocabulary), py::arg("text"), py::arg("encoding"), py::arg("base"),
+           py::arg("name"))
+      .def(py::init([](int encoding) {
+             const namari_vocabulary* v = namari_vocabulary_builtin(encoding);
+             if (v == nullptr) {
+               throw py::value_error("no such encoding");
+             }
+             // The built-in vocabularies live as long as the program.
+             return vocabulary{std::shared_ptr<namari_vocabulary>(
+                 const_cast<namari_vocabulary*>(v), [](namari_vocabulary*) {})};
+           }),
+           py::arg("encoding"))
+      .def_property_readonly("is_builtin",
+                             [](const vocabulary& v) {
+                               const int e = namari_vocabulary_encoding(v.v.get());
+                               return namari_vocabulary_builtin(e) == v.v.get();
+                             })
+      .def("__len__", [](const vocabulary& v) { return namari_vocabulary_size(v.v.get()); })
+      .def(
+          "entry",
+          [](const vocabulary& v, std::size_t index) {
+            const char* key;
+            const char* replacement;
+            std::size_t key_size;
+            std::size_t replacement_size;
+            if (namari_vocabulary_entry(v.v.get(), index, &key, &key_size, &replacement,
+                                        &replacement_size) != 0) {
+              throw py::index_error("no such entry");
+            }
+            return std::pair(py::bytes(key, key_size), py::bytes(replacement, replacement_size));
+          },
+          py::arg("index"))
+      .def_property_readonly(
+          "encoding", [](const vocabulary& v) { return namari_vocabulary_encoding(v.v.get()); });
+  m.attr("SJIS") = static_cast<int>(NAMARI_SJIS);
+  m.attr("UTF8") = static_cast<int>(NAMARI_UTF8);
+
   m.def(
       "filter_utf8",
-      [](str_argument text) {
-        return convert_str(text.object, namari_filter_utf8, filter_bound, "filter_utf8");
+      [](str_argument text, const py::object& vocabulary) {
+        const auto* v = vocabulary_of(vocabulary, NAMARI_UTF8, "filter_utf8");
+        return convert_str_with(text.object, with(v, namari_filter_utf8, namari_filter), v,
+                                filter_bound, "filter_utf8");
       },
-      py::arg("text"),
+      py::arg("text"), py::kw_only(), py::arg("vocabulary") = py::none(),
       "A whole text converted as namari converts it: line by line, each line end\n"
       "kept as it was. A lone surrogate raises UnicodeEncodeError.");
   m.def(
       "convert_utf8",
-      [](str_argument line) {
-        return convert_str(line.object, namari_convert_utf8, line_bound, "convert_utf8");
+      [](str_argument line, const py::object& vocabulary) {
+        const auto* v = vocabulary_of(vocabulary, NAMARI_UTF8, "convert_utf8");
+        return convert_str_with(line.object, with(v, namari_convert_utf8, namari_convert), v,
+                                line_bound, "convert_utf8");
       },
-      py::arg("line"),
+      py::arg("line"), py::kw_only(), py::arg("vocabulary") = py::none(),
       "One line converted; a word cut off by its end is left as it is. An LF in it\n"
       "is an ordinary character.");
   m.def(
       "filter_utf8_bytes",
-      [](buffer_argument data) {
-        return convert_bytes(data.object, namari_filter_utf8, filter_bound, "filter_utf8_bytes");
+      [](buffer_argument data, const py::object& vocabulary) {
+        const auto* v = vocabulary_of(vocabulary, NAMARI_UTF8, "filter_utf8_bytes");
+        return convert_bytes_with(data.object, with(v, namari_filter_utf8, namari_filter), v,
+                                  filter_bound, "filter_utf8_bytes");
       },
-      py::arg("data"),
+      py::arg("data"), py::kw_only(), py::arg("vocabulary") = py::none(),
       "A whole text in UTF-8 bytes converted as namari converts it; bytes that\n"
       "are not valid UTF-8 are copied as they are.");
   m.def(
       "filter_sjis",
-      [](buffer_argument data) {
-        return convert_bytes(data.object, namari_filter_sjis, filter_bound, "filter_sjis");
+      [](buffer_argument data, const py::object& vocabulary) {
+        const auto* v = vocabulary_of(vocabulary, NAMARI_SJIS, "filter_sjis");
+        return convert_bytes_with(data.object, with(v, namari_filter_sjis, namari_filter), v,
+                                  filter_bound, "filter_sjis");
       },
-      py::arg("data"),
+      py::arg("data"), py::kw_only(), py::arg("vocabulary") = py::none(),
       "A whole Shift_JIS text converted as namari-sjis converts it: every CR removed,\n"
       "the text ended at the first SUB, every line written with CR LF.");
   m.def(
       "convert_sjis",
-      [](buffer_argument line) {
-        return convert_bytes(line.object, namari_convert_sjis, line_bound, "convert_sjis");
+      [](buffer_argument line, const py::object& vocabulary) {
+        const auto* v = vocabulary_of(vocabulary, NAMARI_SJIS, "convert_sjis");
+        return convert_bytes_with(line.object, with(v, namari_convert_sjis, namari_convert), v,
+                                  line_bound, "convert_sjis");
       },
-      py::arg("line"),
+      py::arg("line"), py::kw_only(), py::arg("vocabulary") = py::none(),
       "One Shift_JIS line converted; a word cut off by its end is left as it is.\n"
       "Every byte, CR, LF and SUB too, is an ordinary one.");
 }

@@ -6,7 +6,8 @@
 
 filter_utf8 and filter_utf8_bytes give exactly what namari writes for
 a text, filter_sjis what namari-sjis writes; convert_utf8 and convert_sjis
-convert one line. Each runs without the GIL. namari.dask converts files
+convert one line. Each takes vocabulary=, a namari.Vocabulary of one's
+own words, and runs without the GIL. namari.dask converts files
 on a Dask cluster.
 """
 
@@ -18,6 +19,7 @@ from namari._namari import (
     filter_utf8,
     filter_utf8_bytes,
 )
+from namari._vocabulary import Vocabulary
 
 __all__ = [
     "__version__",
@@ -26,4 +28,5 @@ __all__ = [
     "filter_sjis",
     "filter_utf8",
     "filter_utf8_bytes",
+    "Vocabulary",
 ]

@@ -179,9 +179,10 @@ def test_stubs_name_what_the_module_has():
     stub, tree, functions = stub_functions()
     names = {node.name for node in functions}
     names |= {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
-    public = {name for name in dir(namari._namari) if not name.startswith("__")} | {"__version__"}
+    public = {name for name in dir(namari._namari) if not name.startswith("_")} | {"__version__"}
     assert names == public
-    assert set(namari.__all__) == public
+    # namari.Vocabulary stands for the extension's _Vocabulary and its codes.
+    assert set(namari.__all__) == public - {"SJIS", "UTF8"} | {"Vocabulary"}
     assert (stub.parent / "py.typed").exists()
 
 
@@ -189,5 +190,7 @@ def test_stubs_agree_with_the_module():
     # pybind11 writes the signature as the docstring's first line.
     for node in stub_functions()[2]:
         signature, _, doc = getattr(namari._namari, node.name).__doc__.partition("\n\n")
-        assert signature == f"{node.name}({ast.unparse(node.args)}) -> {ast.unparse(node.returns)}"
+        expected = f"{node.name}({ast.unparse(node.args)}) -> {ast.unparse(node.returns)}"
+        # ast writes a keyword's annotated default as "x: T=None", pybind11 "x: T = None".
+        assert signature.replace(" = ", "=") == expected.replace(" = ", "=")
         assert doc.split() == ast.get_docstring(node).split(), node.name

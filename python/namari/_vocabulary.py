@@ -1,0 +1,80 @@
+"""namari.Vocabulary: a vocabulary of one's own, in the format of namari(1)."""
+
+from __future__ import annotations
+
+import os
+from typing import Optional, Union
+
+from namari import _namari
+
+_ENCODINGS = {
+    "utf-8": _namari.UTF8, "utf8": _namari.UTF8,
+    "shift_jis": _namari.SJIS, "sjis": _namari.SJIS, "cp932": _namari.SJIS,
+}
+
+
+def _code(encoding: str) -> int:
+    try:
+        return _ENCODINGS[encoding.lower().replace("-", "_").replace("utf_8", "utf-8")]
+    except KeyError:
+        raise ValueError(f"no such encoding: {encoding!r} (utf-8 or shift_jis)") from None
+
+
+class Vocabulary(_namari._Vocabulary):
+    """A vocabulary: KEY<TAB>REPLACEMENT lines, as namari --vocabulary reads
+    them, from a str or from bytes in `encoding` ("utf-8" or "shift_jis").
+    Over `base` (Vocabulary.builtin(), say) its entries replace the base's of
+    the same key. A text that breaks a rule raises ValueError, one line per
+    error: NAME:LINE: reason. Immutable, shared by threads, and picklable.
+
+        >>> mine = namari.Vocabulary("コマンド\\tコマンド\\n", base=namari.Vocabulary.builtin())
+        >>> namari.filter_utf8("コマンドです\\n", vocabulary=mine)
+        'コマンドだす\\n'
+    """
+
+    def __init__(self, text: Union[str, bytes], encoding: str = "utf-8", *,
+                 base: Optional["Vocabulary"] = None, name: str = "<vocabulary>") -> None:
+        code = _code(encoding)
+        if isinstance(text, str):
+            text = text.encode("utf-8" if code == _namari.UTF8 else "cp932")
+        super().__init__(bytes(text), code, base, name)
+
+    @classmethod
+    def load(cls, path: Union[str, os.PathLike], encoding: str = "utf-8", *,
+             base: Optional["Vocabulary"] = None) -> "Vocabulary":
+        """The vocabulary file at `path`, named by it in errors."""
+        with open(path, "rb") as f:
+            return cls(f.read(), encoding, base=base, name=os.fspath(path))
+
+    @classmethod
+    def builtin(cls, encoding: str = "utf-8") -> "Vocabulary":
+        """The built-in vocabulary, the one the functions use without one."""
+        v = cls.__new__(cls)
+        _namari._Vocabulary.__init__(v, _code(encoding))
+        return v
+
+    @property
+    def encoding_name(self) -> str:
+        return "utf-8" if self.encoding == _namari.UTF8 else "shift_jis"
+
+    def __getitem__(self, index: int):
+        """Entry `index` as (key, replacement): str in UTF-8, bytes in Shift_JIS."""
+        if index < 0:
+            index += len(self)
+        key, replacement = self.entry(index)
+        if self.encoding == _namari.UTF8:
+            return key.decode(), replacement.decode()
+        return key, replacement
+
+    def to_bytes(self) -> bytes:
+        """The vocabulary as a file, in its encoding, as --print-vocabulary writes it."""
+        return b"".join(k + b"\t" + r + b"\n" for k, r in (self.entry(i) for i in range(len(self))))
+
+    def __reduce__(self):
+        if self.is_builtin:
+            return (Vocabulary.builtin, (self.encoding_name,))
+        return (Vocabulary, (self.to_bytes(), self.encoding_name))
+
+    def __repr__(self) -> str:
+        kind = "built-in" if self.is_builtin else f"{len(self)} entries"
+        return f"<namari.Vocabulary {self.encoding_name}, {kind}>"

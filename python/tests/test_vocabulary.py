@@ -1,0 +1,67 @@
+"""namari.Vocabulary: made from text, bytes or a file, over the built-in
+vocabulary or none, its errors, pickling, and the functions given one,
+against namari itself."""
+
+from __future__ import annotations
+
+import pickle
+import subprocess
+
+import pytest
+
+import namari
+
+
+def test_builtin_rows():
+    builtin = namari.Vocabulary.builtin()
+    assert len(builtin) == 89
+    assert builtin[33] == ("です", "だす")
+    assert builtin.is_builtin
+    sjis = namari.Vocabulary.builtin("shift_jis")
+    assert sjis[33] == ("です".encode("cp932"), "だす".encode("cp932"))
+
+
+def test_own_words_over_the_builtin_ones():
+    mine = namari.Vocabulary("コマンド\tコマンド\n学生\tがくせい\n", base=namari.Vocabulary.builtin())
+    assert namari.filter_utf8("コマンドの学生です。\n", vocabulary=mine) == "コマンドのがくせいだす。\n"
+    assert namari.convert_utf8("コマンド", vocabulary=mine) == "コマンド"
+    assert namari.filter_utf8_bytes("学生".encode(), vocabulary=mine) == "がくせい".encode()
+    alone = namari.Vocabulary("学生\tがくせい\n")
+    assert namari.filter_utf8("私は学生です。", vocabulary=alone) == "私はがくせいです。"
+    sjis = namari.Vocabulary("学生\tがくせい\n", "shift_jis")
+    assert namari.filter_sjis("学生\n".encode("cp932"), vocabulary=sjis) == "がくせい\r\n".encode("cp932")
+    assert namari.convert_sjis("学生".encode("cp932"), vocabulary=sjis) == "がくせい".encode("cp932")
+
+
+def test_errors_name_their_lines():
+    with pytest.raises(ValueError, match=r"^mine.tsv:2: no TAB between the key and the replacement\n"
+                                         r"mine.tsv:3: invalid UTF-8 at column 1$"):
+        namari.Vocabulary(b"a\tb\nno tab\n\xff\tx\n", name="mine.tsv")
+    with pytest.raises(ValueError, match="encoding"):
+        namari.Vocabulary("a\tb\n", "latin-1")
+    with pytest.raises(ValueError, match="Shift_JIS vocabulary"):
+        namari.filter_sjis(b"a", vocabulary=namari.Vocabulary("a\tb\n"))
+
+
+def test_load_and_pickle(tmp_path):
+    path = tmp_path / "mine.tsv"
+    path.write_bytes("学生\tがくせい\n".encode("cp932"))
+    v = namari.Vocabulary.load(path, "shift_jis")
+    again = pickle.loads(pickle.dumps(v))
+    assert isinstance(again, namari.Vocabulary)
+    assert again.to_bytes() == v.to_bytes() == path.read_bytes()
+    assert pickle.loads(pickle.dumps(namari.Vocabulary.builtin())).is_builtin
+    path.write_bytes(b"x\n")
+    with pytest.raises(ValueError, match=f"^{path}:1: no TAB"):
+        namari.Vocabulary.load(path)
+
+
+def test_the_same_bytes_as_the_program(tmp_path, programs):
+    vocabulary = tmp_path / "v.tsv"
+    vocabulary.write_text("です\tでがんす\nコマンド\tコマンド\na\t" + "b" * 255 + "\n")
+    text = "コマンドです。\nabc\r\nでで\n" * 50
+    expected = subprocess.run([programs["utf-8"], "--vocabulary", str(vocabulary)],
+                              input=text.encode(), capture_output=True, check=True).stdout
+    v = namari.Vocabulary.load(vocabulary)
+    assert namari.filter_utf8_bytes(text.encode(), vocabulary=v) == expected
+    assert namari.filter_utf8(text, vocabulary=v).encode() == expected
