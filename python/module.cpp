@@ -136,8 +136,8 @@ template <class Convert>
 py::bytes convert_bytes_with(py::handle data, Convert convert, const vocabulary* v,
                              bound_function bound, const char* name) {
   const byte_view in(data, name);
-  const std::size_t room = v != nullptr ? vocabulary_bound(*v, in.size())
-                                        : checked_bound(in.size(), bound);
+  const std::size_t room =
+      v != nullptr ? vocabulary_bound(*v, in.size()) : checked_bound(in.size(), bound);
   PyObject* out = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(room));
   if (out == nullptr) {
     throw py::error_already_set();
@@ -158,8 +158,8 @@ template <class Convert>
 py::str convert_str_with(py::handle text, Convert convert, const vocabulary* v,
                          bound_function bound, const char* name) {
   const utf8_view in(text, name);
-  const std::size_t room = v != nullptr ? vocabulary_bound(*v, in.size())
-                                        : checked_bound(in.size(), bound);
+  const std::size_t room =
+      v != nullptr ? vocabulary_bound(*v, in.size()) : checked_bound(in.size(), bound);
   const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
   std::size_t written = 0;
   {
@@ -178,8 +178,7 @@ auto with(const vocabulary* v, convert_function builtin,
           std::size_t (*any)(const namari_vocabulary*, const char*, std::size_t, char*,
                              namari_replaced_fn, void*)) {
   return [v, builtin, any](const char* in, std::size_t size, char* out) {
-    return v != nullptr ? any(v->v.get(), in, size, out, nullptr, nullptr)
-                        : builtin(in, size, out);
+    return v != nullptr ? any(v->v.get(), in, size, out, nullptr, nullptr) : builtin(in, size, out);
   };
 }
 
@@ -188,8 +187,7 @@ auto with(const vocabulary* v, convert_function builtin,
 vocabulary make_vocabulary(const py::bytes& text, int encoding, const py::object& base,
                            const std::string& name) {
   const std::string_view bytes = text;
-  const namari_vocabulary* over =
-      base.is_none() ? nullptr : base.cast<const vocabulary&>().v.get();
+  const namari_vocabulary* over = base.is_none() ? nullptr : base.cast<const vocabulary&>().v.get();
   const namari_source source{name.c_str(), bytes.data(), bytes.size()};
   namari_vocabulary_error errors[NAMARI_MAX_ERRORS];
   std::size_t found = 0;
@@ -250,8 +248,8 @@ PYBIND11_MODULE(_namari, m) {
                throw py::value_error("no such encoding");
              }
              // The built-in vocabularies live as long as the program.
-             return vocabulary{std::shared_ptr<namari_vocabulary>(
-                 const_cast<namari_vocabulary*>(v), [](namari_vocabulary*) {})};
+             return vocabulary{std::shared_ptr<namari_vocabulary>(const_cast<namari_vocabulary*>(v),
+                                                                  [](namari_vocabulary*) {})};
            }),
            py::arg("encoding"))
       .def_property_readonly("is_builtin",
