@@ -1,12 +1,12 @@
 #!/usr/bin/perl
 # The yardstick: the same job done the straightforward way, with one regex
 # alternation of every key, longest first.  Reads the vocabulary from
-# convert/sjis_vocabulary.h.  Usage: perl bench/yardstick.pl < in > out
+# libnamari/sjis_vocabulary.h.  Usage: perl bench/yardstick.pl < in > out
 use strict;
 use warnings;
 use File::Basename qw(dirname);
 
-my $table = dirname(__FILE__) . '/../convert/sjis_vocabulary.h';
+my $table = dirname(__FILE__) . '/../libnamari/sjis_vocabulary.h';
 open(my $fh, '<', $table) or die "yardstick: $table: $!\n";
 my %replacement;
 while (<$fh>) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filter/text_rules.h"
+#include "libnamari/text_rules.h"
 
 namespace namari {
 

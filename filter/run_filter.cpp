@@ -4,14 +4,14 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/vocabulary_object.h"
 #include "filter/command_line.h"
 #include "filter/io.h"
-#include "filter/line_loop.h"
 #include "filter/line_output.h"
 #include "filter/text_guess.h"
 #include "filter/usage.h"
 #include "filter/vocabulary_files.h"
+#include "libnamari/line_loop.h"
+#include "libnamari/vocabulary_object.h"
 
 namespace namari {
 namespace {

@@ -3,7 +3,7 @@
 #ifndef NAMARI_FILTER_RUN_FILTER_H
 #define NAMARI_FILTER_RUN_FILTER_H
 
-#include "filter/text_rules.h"
+#include "libnamari/text_rules.h"
 
 namespace namari {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "filter/text_rules.h"
+#include "libnamari/text_rules.h"
 
 namespace namari {
 

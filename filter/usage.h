@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "filter/text_rules.h"
+#include "libnamari/text_rules.h"
 
 namespace namari {
 

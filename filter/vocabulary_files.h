@@ -9,7 +9,7 @@
 
 #include "filter/command_line.h"
 #include "filter/io.h"
-#include "filter/text_rules.h"
+#include "libnamari/text_rules.h"
 
 namespace namari {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "convert/convert.h"
-#include "convert/longest_match.h"
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/convert.h"
+#include "libnamari/longest_match.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/utf8_vocabulary.h"
 #include "tests/converted.h"
 #include "tests/model.h"
 

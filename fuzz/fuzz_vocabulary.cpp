@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/runtime_vocabulary.h"
+#include "libnamari/runtime_vocabulary.h"
 #include "tests/model.h"
 
 namespace {

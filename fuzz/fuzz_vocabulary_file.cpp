@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "convert/runtime_vocabulary.h"
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/runtime_vocabulary.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/utf8_vocabulary.h"
 
 namespace {
 

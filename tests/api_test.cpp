@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "convert/convert.h"
+#include "libnamari/convert.h"
 #include "tests/converted.h"
 #include "tests/examples.h"
 #include "tests/hex.h"

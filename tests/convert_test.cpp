@@ -1,5 +1,5 @@
-#include "convert/convert.h"
-#include "convert/longest_match.h"
+#include "libnamari/convert.h"
+#include "libnamari/longest_match.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/convert.h"
-#include "convert/longest_match.h"
+#include "libnamari/convert.h"
+#include "libnamari/longest_match.h"
 
 namespace namari {
 

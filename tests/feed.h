@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filter/line_loop.h"
+#include "libnamari/line_loop.h"
 
 namespace namari {
 

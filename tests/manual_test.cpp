@@ -8,7 +8,7 @@
 
 #include <namari/version.h>
 
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/utf8_vocabulary.h"
 
 namespace namari {
 namespace {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
-#include "convert/vocabulary.h"
-#include "filter/text_rules.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/text_rules.h"
+#include "libnamari/utf8_vocabulary.h"
+#include "libnamari/vocabulary.h"
 
 namespace namari::model {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "convert/convert.h"
+#include "libnamari/convert.h"
 #include "tests/converted.h"
 #include "tests/feed.h"
 #include "tests/hex.h"

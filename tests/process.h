@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filter/text_rules.h"
+#include "libnamari/text_rules.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
-#include "filter/text_rules.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/text_rules.h"
+#include "libnamari/utf8_vocabulary.h"
 #include "tests/model.h"
 
 namespace namari {

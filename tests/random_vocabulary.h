@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/vocabulary.h"
-#include "filter/text_rules.h"
+#include "libnamari/text_rules.h"
+#include "libnamari/vocabulary.h"
 #include "tests/random_text.h"
 
 namespace namari {

@@ -1,6 +1,6 @@
-#include "convert/sjis.h"
+#include "libnamari/sjis.h"
 
-#include "convert/vocabulary.h"
+#include "libnamari/vocabulary.h"
 
 #include <gtest/gtest.h>
 

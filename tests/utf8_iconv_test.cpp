@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "convert/convert.h"
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/convert.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/utf8_vocabulary.h"
 #include "tests/converted.h"
 #include "tests/examples.h"
 #include "tests/hex.h"

@@ -1,6 +1,6 @@
 // UTF-8 characters, and the UTF-8 converter shown to pass through unchanged
 // what the road through code page 932 would lose.
-#include "convert/utf8.h"
+#include "libnamari/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "convert/convert.h"
+#include "libnamari/convert.h"
 #include "tests/converted.h"
 #include "tests/hex.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/utf8_vocabulary.h"
 #include "tests/hex.h"
 #include "tests/model.h"
 #include "tests/random_text.h"

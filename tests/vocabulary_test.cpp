@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/convert.h"
-#include "convert/runtime_vocabulary.h"
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/convert.h"
+#include "libnamari/runtime_vocabulary.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/utf8_vocabulary.h"
 #include "tests/hex.h"
 #include "tests/model.h"
 #include "tests/random_text.h"

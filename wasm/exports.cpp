@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/convert.h"
-#include "convert/utf8.h"
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/convert.h"
+#include "libnamari/utf8.h"
+#include "libnamari/utf8_vocabulary.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // or overlong sequence, a surrogate, anything above U+10FFFF) is a
 // character of its own, one byte wide, whose code lies above every code
 // point, so that it equals no character of a key.
-#ifndef NAMARI_CONVERT_UTF8_H
-#define NAMARI_CONVERT_UTF8_H
+#ifndef NAMARI_LIBNAMARI_UTF8_H
+#define NAMARI_LIBNAMARI_UTF8_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "convert/character.h"
+#include "libnamari/character.h"
 
 namespace namari {
 

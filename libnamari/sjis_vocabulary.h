@@ -1,13 +1,13 @@
 // The dialect vocabulary: standard-Japanese words, verb endings and
 // syllables, each with its northern form.  Keys and replacements are
 // Shift_JIS bytes; the comment on each entry gives the same bytes as text.
-#ifndef NAMARI_CONVERT_SJIS_VOCABULARY_H
-#define NAMARI_CONVERT_SJIS_VOCABULARY_H
+#ifndef NAMARI_LIBNAMARI_SJIS_VOCABULARY_H
+#define NAMARI_LIBNAMARI_SJIS_VOCABULARY_H
 
 #include <cstddef>
 #include <iterator>
 
-#include "convert/vocabulary.h"
+#include "libnamari/vocabulary.h"
 
 namespace namari {
 

@@ -1,4 +1,4 @@
-#include "convert/runtime_vocabulary.h"
+#include "libnamari/runtime_vocabulary.h"
 
 #include <cstring>
 

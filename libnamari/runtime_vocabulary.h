@@ -1,16 +1,16 @@
 // A vocabulary read at run time, ready to convert with: its rows, the trie
 // of its keys, and the portable converter over them, which finds the
 // longest key at each character start in one walk of the trie.
-#ifndef NAMARI_CONVERT_RUNTIME_VOCABULARY_H
-#define NAMARI_CONVERT_RUNTIME_VOCABULARY_H
+#ifndef NAMARI_LIBNAMARI_RUNTIME_VOCABULARY_H
+#define NAMARI_LIBNAMARI_RUNTIME_VOCABULARY_H
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-#include "convert/convert.h"
-#include "convert/vocabulary_file.h"
-#include "convert/vocabulary_trie.h"
+#include "libnamari/convert.h"
+#include "libnamari/vocabulary_file.h"
+#include "libnamari/vocabulary_trie.h"
 
 namespace namari {
 

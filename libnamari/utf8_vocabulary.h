@@ -3,14 +3,14 @@
 // is UTF-8, and so are the compiler's narrow string literals (GCC's and
 // Clang's default); a test converts every entry of sjis_vocabulary.h with
 // iconv(3) and finds this vocabulary.
-#ifndef NAMARI_CONVERT_UTF8_VOCABULARY_H
-#define NAMARI_CONVERT_UTF8_VOCABULARY_H
+#ifndef NAMARI_LIBNAMARI_UTF8_VOCABULARY_H
+#define NAMARI_LIBNAMARI_UTF8_VOCABULARY_H
 
 #include <cstddef>
 #include <iterator>
 
-#include "convert/sjis_vocabulary.h"
-#include "convert/vocabulary.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/vocabulary.h"
 
 namespace namari {
 

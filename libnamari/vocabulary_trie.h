@@ -10,16 +10,16 @@
 // table (a few slots at most: it is never more than half full).  So a text
 // of n bytes takes at most n times the longest key's length in bytes
 // steps, whatever the vocabulary, and no step allocates.
-#ifndef NAMARI_CONVERT_VOCABULARY_TRIE_H
-#define NAMARI_CONVERT_VOCABULARY_TRIE_H
+#ifndef NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
+#define NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "convert/heap_array.h"
-#include "convert/vocabulary_file.h"
+#include "libnamari/heap_array.h"
+#include "libnamari/vocabulary_file.h"
 
 namespace namari {
 

@@ -1,8 +1,8 @@
 // How each program reads and writes the text around its lines: which bytes
 // end a line, which end the text, what line end is written, and the block
 // sizes that go with them.
-#ifndef NAMARI_FILTER_TEXT_RULES_H
-#define NAMARI_FILTER_TEXT_RULES_H
+#ifndef NAMARI_LIBNAMARI_TEXT_RULES_H
+#define NAMARI_LIBNAMARI_TEXT_RULES_H
 
 #include <cstddef>
 

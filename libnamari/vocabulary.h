@@ -2,16 +2,16 @@
 // replacement, sorted by key, ending in a entry with an empty key.  The
 // order is that of an encoding's character codes (sjis.h, utf8.h), given as
 // the parameter Chars.
-#ifndef NAMARI_CONVERT_VOCABULARY_H
-#define NAMARI_CONVERT_VOCABULARY_H
+#ifndef NAMARI_LIBNAMARI_VOCABULARY_H
+#define NAMARI_LIBNAMARI_VOCABULARY_H
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "convert/sjis.h"
-#include "convert/utf8.h"
+#include "libnamari/sjis.h"
+#include "libnamari/utf8.h"
 
 namespace namari {
 

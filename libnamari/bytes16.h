@@ -1,8 +1,8 @@
 // Sixteen bytes at a time: the few vector operations the converter's scan
 // and key comparison need, with SSE2 (every x86-64 processor has it) or,
 // elsewhere, plain loops that a compiler turns into what the machine has.
-#ifndef NAMARI_CONVERT_BYTES16_H
-#define NAMARI_CONVERT_BYTES16_H
+#ifndef NAMARI_LIBNAMARI_BYTES16_H
+#define NAMARI_LIBNAMARI_BYTES16_H
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 // An array on the C heap for plain values: the library allocates with
 // malloc, so that it needs nothing of the C++ runtime, and a failed
 // allocation is an error the caller reports instead of an abort.
-#ifndef NAMARI_CONVERT_HEAP_ARRAY_H
-#define NAMARI_CONVERT_HEAP_ARRAY_H
+#ifndef NAMARI_LIBNAMARI_HEAP_ARRAY_H
+#define NAMARI_LIBNAMARI_HEAP_ARRAY_H
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "filter/line_loop.h"
+#include "libnamari/line_loop.h"
 
 #include <cstring>
 

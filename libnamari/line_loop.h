@@ -2,17 +2,17 @@
 // converts each and hands it on with its line end, in fixed buffers
 // whatever the length of a line.  It does no I/O: its caller reads into
 // space(), and writes out what take() and finish() give back.
-#ifndef NAMARI_FILTER_LINE_LOOP_H
-#define NAMARI_FILTER_LINE_LOOP_H
+#ifndef NAMARI_LIBNAMARI_LINE_LOOP_H
+#define NAMARI_LIBNAMARI_LINE_LOOP_H
 
 #include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-#include "convert/convert.h"
-#include "convert/text_converter.h"
-#include "filter/text_rules.h"
+#include "libnamari/convert.h"
+#include "libnamari/text_converter.h"
+#include "libnamari/text_rules.h"
 
 namespace namari {
 

@@ -1,14 +1,14 @@
 // A converter together with the vocabulary it converts by: the built-in
 // vocabulary's compiled functions, or a vocabulary read at run time.  The
 // line loop and the whole-text functions take either.
-#ifndef NAMARI_CONVERT_TEXT_CONVERTER_H
-#define NAMARI_CONVERT_TEXT_CONVERTER_H
+#ifndef NAMARI_LIBNAMARI_TEXT_CONVERTER_H
+#define NAMARI_LIBNAMARI_TEXT_CONVERTER_H
 
 #include <cstddef>
 #include <string_view>
 
-#include "convert/convert.h"
-#include "convert/runtime_vocabulary.h"
+#include "libnamari/convert.h"
+#include "libnamari/runtime_vocabulary.h"
 
 namespace namari {
 

@@ -2,8 +2,8 @@
 // entries: which character pairs may begin a key (checked sixteen bytes at a
 // time), a perfect hash from a key's first character to its keys, and each
 // key's bytes after that character, ready to compare sixteen at once.
-#ifndef NAMARI_CONVERT_INDEX_H
-#define NAMARI_CONVERT_INDEX_H
+#ifndef NAMARI_LIBNAMARI_INDEX_H
+#define NAMARI_LIBNAMARI_INDEX_H
 
 #include <bit>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "convert/vocabulary.h"
+#include "libnamari/vocabulary.h"
 
 namespace namari {
 

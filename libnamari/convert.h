@@ -1,13 +1,13 @@
 // The longest-match converter: rewrites text by a vocabulary, in Shift_JIS
 // or in UTF-8.  It works on bytes in memory and knows nothing of where they
 // come from or go to.
-#ifndef NAMARI_CONVERT_CONVERT_H
-#define NAMARI_CONVERT_CONVERT_H
+#ifndef NAMARI_LIBNAMARI_CONVERT_H
+#define NAMARI_LIBNAMARI_CONVERT_H
 
 #include <cstddef>
 #include <string_view>
 
-#include "convert/vocabulary.h"
+#include "libnamari/vocabulary.h"
 
 namespace namari {
 

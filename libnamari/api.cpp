@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "convert/convert.h"
-#include "filter/line_loop.h"
+#include "libnamari/convert.h"
+#include "libnamari/line_loop.h"
 
 static_assert(NAMARI_MAX_GROWTH == namari::DIALECT_MAX_GROWTH,
               "callers size their buffers by the macro");

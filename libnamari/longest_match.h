@@ -25,8 +25,8 @@
 // memory; the converted bytes come back through a buffer of their own.  A
 // line shorter than that has a function of its own, and one of plain ASCII
 // is copied at once.
-#ifndef NAMARI_CONVERT_LONGEST_MATCH_H
-#define NAMARI_CONVERT_LONGEST_MATCH_H
+#ifndef NAMARI_LIBNAMARI_LONGEST_MATCH_H
+#define NAMARI_LIBNAMARI_LONGEST_MATCH_H
 
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +34,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "convert/bytes16.h"
-#include "convert/convert.h"
-#include "convert/index.h"
-#include "convert/scan_avx2.h"
+#include "libnamari/bytes16.h"
+#include "libnamari/convert.h"
+#include "libnamari/index.h"
+#include "libnamari/scan_avx2.h"
 
 namespace namari {
 

@@ -1,10 +1,10 @@
 // The two converters: one template over the vocabulary and its character
 // rules, compiled for each encoding.
-#include "convert/convert.h"
+#include "libnamari/convert.h"
 
-#include "convert/longest_match.h"
-#include "convert/sjis_vocabulary.h"
-#include "convert/utf8_vocabulary.h"
+#include "libnamari/longest_match.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/utf8_vocabulary.h"
 
 namespace namari {
 namespace {

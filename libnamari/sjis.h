@@ -1,14 +1,14 @@
 // Shift_JIS characters: what a character is, how wide it is and how
 // characters are ordered.  The rules are fixed byte ranges; they do not
 // depend on the locale.
-#ifndef NAMARI_CONVERT_SJIS_H
-#define NAMARI_CONVERT_SJIS_H
+#ifndef NAMARI_LIBNAMARI_SJIS_H
+#define NAMARI_LIBNAMARI_SJIS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "convert/character.h"
+#include "libnamari/character.h"
 
 namespace namari {
 

@@ -2,13 +2,13 @@
 // have it (picked when the converter runs): the byte-shuffle test of
 // index.h marks the positions whose first bytes may begin a key, far more
 // narrowly than SSE2's ranges can, at half the steps.
-#ifndef NAMARI_CONVERT_SCAN_AVX2_H
-#define NAMARI_CONVERT_SCAN_AVX2_H
+#ifndef NAMARI_LIBNAMARI_SCAN_AVX2_H
+#define NAMARI_LIBNAMARI_SCAN_AVX2_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/index.h"
+#include "libnamari/index.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>

@@ -1,8 +1,8 @@
 // A character as the converter sees it: a code to compare and the number
 // of bytes it takes in the line.  The encodings' rules (sjis.h, utf8.h)
 // say what the characters of a line are.
-#ifndef NAMARI_CONVERT_CHARACTER_H
-#define NAMARI_CONVERT_CHARACTER_H
+#ifndef NAMARI_LIBNAMARI_CHARACTER_H
+#define NAMARI_LIBNAMARI_CHARACTER_H
 
 #include <cstdint>
 

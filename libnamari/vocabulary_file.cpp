@@ -1,10 +1,10 @@
-#include "convert/vocabulary_file.h"
+#include "libnamari/vocabulary_file.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "convert/sjis.h"
-#include "convert/utf8.h"
+#include "libnamari/sjis.h"
+#include "libnamari/utf8.h"
 
 namespace namari {
 

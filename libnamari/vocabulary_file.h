@@ -9,17 +9,17 @@
 // TAB, CR, LF or NUL, at most 255 bytes; a key has at least one character.
 // The same key twice among the sources is an error that names both places;
 // a key of the sources that the base has too replaces the base's entry.
-#ifndef NAMARI_CONVERT_VOCABULARY_FILE_H
-#define NAMARI_CONVERT_VOCABULARY_FILE_H
+#ifndef NAMARI_LIBNAMARI_VOCABULARY_FILE_H
+#define NAMARI_LIBNAMARI_VOCABULARY_FILE_H
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "convert/heap_array.h"
-#include "convert/vocabulary.h"
-#include "filter/text_rules.h"
+#include "libnamari/heap_array.h"
+#include "libnamari/text_rules.h"
+#include "libnamari/vocabulary.h"
 
 namespace namari {
 

@@ -1,4 +1,4 @@
-#include "convert/vocabulary_trie.h"
+#include "libnamari/vocabulary_trie.h"
 
 #include <bit>
 

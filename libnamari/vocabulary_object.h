@@ -1,14 +1,14 @@
 // What a vocabulary of the C interface is inside the library: a built-in
 // one, converted by the compiled converter, or one read at run time.
-#ifndef NAMARI_CONVERT_VOCABULARY_OBJECT_H
-#define NAMARI_CONVERT_VOCABULARY_OBJECT_H
+#ifndef NAMARI_LIBNAMARI_VOCABULARY_OBJECT_H
+#define NAMARI_LIBNAMARI_VOCABULARY_OBJECT_H
 
 #include <namari/namari.h>
 
 #include <span>
 
-#include "convert/runtime_vocabulary.h"
-#include "convert/text_converter.h"
+#include "libnamari/runtime_vocabulary.h"
+#include "libnamari/text_converter.h"
 
 struct namari_vocabulary {
   namari::encoding chars;

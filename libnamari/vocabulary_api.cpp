@@ -12,12 +12,12 @@
 #include <span>
 #include <string_view>
 
-#include "convert/runtime_vocabulary.h"
-#include "convert/sjis_vocabulary.h"
-#include "convert/text_converter.h"
-#include "convert/utf8_vocabulary.h"
-#include "convert/vocabulary_object.h"
-#include "filter/line_loop.h"
+#include "libnamari/line_loop.h"
+#include "libnamari/runtime_vocabulary.h"
+#include "libnamari/sjis_vocabulary.h"
+#include "libnamari/text_converter.h"
+#include "libnamari/utf8_vocabulary.h"
+#include "libnamari/vocabulary_object.h"
 
 namespace {
 
