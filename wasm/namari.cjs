@@ -6,6 +6,6 @@
 //   convert('私は学生です。');  // 'おいだば学生だす。'
 'use strict';
 
-const { convert, convertBytes, vocabulary } = require('./converter.cjs');
+const { convert, convertBytes, replacements, compileVocabulary, builtinVocabulary, vocabulary } = require('./converter.cjs');
 
-module.exports = { convert, convertBytes, vocabulary };
+module.exports = { convert, convertBytes, replacements, compileVocabulary, builtinVocabulary, vocabulary };

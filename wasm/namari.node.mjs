@@ -3,4 +3,4 @@
 // instance of the converter.
 import { createRequire } from 'node:module';
 
-export const { convert, convertBytes, vocabulary } = createRequire(import.meta.url)('./namari.cjs');
+export const { convert, convertBytes, replacements, compileVocabulary, builtinVocabulary, vocabulary } = createRequire(import.meta.url)('./namari.cjs');

@@ -65,22 +65,26 @@ test('converts once installed, as the README shows', () => {
 test('a CommonJS module of the project requires all it offers', () => {
   writeFileSync(
     join(project, 'use.cjs'),
-    `const { convert, convertBytes, vocabulary } = require('namari');
+    `const { convert, convertBytes, vocabulary, compileVocabulary, builtinVocabulary, replacements } = require('namari');
+     const mine = compileVocabulary('学生\\tがくせい\\n', { base: builtinVocabulary });
      const { createConverter } = require('namari/stream');
      const converter = createConverter();
      let out = '';
      converter.on('data', (bytes) => (out += bytes));
      converter.on('end', () => console.log(JSON.stringify([
        convert('みっともないでしょう。'), [...convertBytes(Buffer.from('あなた\\r\\n'))], vocabulary.length, out,
+       convert('私は学生です。', { vocabulary: mine }), replacements('私は学生です。').length,
      ])));
      converter.end('です。\\n');
     `,
   );
-  const [converted, bytes, rows, streamed] = JSON.parse(nodeIn(project, ['use.cjs']));
+  const [converted, bytes, rows, streamed, mine, replaced] = JSON.parse(nodeIn(project, ['use.cjs']));
   assert.equal(converted, 'みったぐねだすべ。');
   assert.deepEqual(bytes, [...new TextEncoder().encode('おめさま\r\n')]);
   assert.equal(rows, 89);
   assert.equal(streamed, 'だす。\n');
+  assert.equal(mine, 'おいだばがくせいだす。');
+  assert.equal(replaced, 2);
 });
 
 // One instance behind require and import: the same functions and
@@ -89,7 +93,9 @@ test('require and import share one instance of the converter', () => {
   const same = `
     const [esm, esmStream] = [await import('namari'), await import('namari/stream')];
     const [cjs, cjsStream] = [require('namari'), require('namari/stream')];
-    const same = ['convert', 'convertBytes', 'vocabulary'].every((name) => esm[name] === cjs[name]);
+    const names = ['convert', 'convertBytes', 'replacements', 'compileVocabulary', 'builtinVocabulary', 'vocabulary'];
+    const same = names.every((name) => esm[name] === cjs[name]) &&
+      esm.convert('学生', { vocabulary: cjs.compileVocabulary('学生\\tがくせい\\n') }) === 'がくせい';
     const row = cjs.vocabulary.find((row) => row.key === 'です');
     console.log(JSON.stringify([same && esmStream.createConverter === cjsStream.createConverter,
                                 esm.convert(row.key) === row.replacement]));
@@ -108,14 +114,18 @@ test('a module of the project imports all it offers', () => {
   writeFileSync(
     join(project, 'use.mjs'),
     `import { createRequire } from 'node:module';
-     import { convert, convertBytes, vocabulary } from 'namari';
+     import { convert, convertBytes, vocabulary, compileVocabulary, replacements } from 'namari';
      const bytes = convertBytes(new TextEncoder().encode('あなた\\r\\n'));
+     const mine = compileVocabulary('学生\\tがくせい\\n');
      const wasm = createRequire(import.meta.url).resolve('namari/namari.wasm');
      console.log(JSON.stringify([convert('みっともないでしょう。'), [...bytes], vocabulary.length,
-                                 wasm.endsWith('/namari.wasm')]));
+                                 wasm.endsWith('/namari.wasm'), convert('学生', { vocabulary: mine }),
+                                 replacements('学生', { vocabulary: mine })]));
     `,
   );
-  const [converted, bytes, rows, wasmExported] = JSON.parse(nodeIn(project, ['use.mjs']));
+  const [converted, bytes, rows, wasmExported, mine, replaced] = JSON.parse(nodeIn(project, ['use.mjs']));
+  assert.equal(mine, 'がくせい');
+  assert.deepEqual(replaced, [{ start: 0, end: 2, outStart: 0, outEnd: 4, entry: 0 }]);
   assert.equal(converted, 'みったぐねだすべ。');
   assert.deepEqual(bytes, [...new TextEncoder().encode('おめさま\r\n')]);
   assert.equal(rows, 89);
