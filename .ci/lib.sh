@@ -11,9 +11,13 @@ need() {
     shift 2
   done
   if ((${#missing[@]})); then
+    # Another install on the machine holds dpkg's lock for a while: wait
+    # for it rather than fail.
+    local wait=(-o DPkg::Lock::Timeout=900)
     if [[ ! -e /tmp/.namari-apt-updated ]]; then
-      apt-get update -q && touch /tmp/.namari-apt-updated
+      apt-get "${wait[@]}" update -q && touch /tmp/.namari-apt-updated
     fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -qy --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -qy --no-install-recommends \
+      "${missing[@]}"
   fi
 }
