@@ -1,8 +1,10 @@
-// The page: converts #input into #output as one types, keeps the state in
-// the address for sharing, reads dropped files, and speaks Japanese or
-// English.  The example's conversion and the vocabulary are in the page as
-// served (build.mjs writes them), so nothing waits for the module but typing.
-import { show } from './output.mjs';
+// The page: converts #input into #output as one types, marks each word
+// replaced and shows its entry when pointed at, applies the visitor's own
+// words over the built-in ones, keeps the state in the address for sharing,
+// reads dropped files, and speaks Japanese or English.  The example's
+// conversion and the vocabulary are in the page as served (build.mjs writes
+// them), so nothing waits for the module but typing.
+import { forget, linesOf, piecesOf, show } from './output.mjs';
 import { decodeState, encodeState } from './share.mjs';
 import { readTextFile } from './text-file.mjs';
 
@@ -10,6 +12,8 @@ const $ = (id) => document.getElementById(id);
 const input = $('input');
 const output = $('output');
 const status = $('status');
+const words = $('words');
+const popup = $('popup');
 
 // The labels in Japanese are the page's own; these replace them in English.
 const english = {
@@ -21,10 +25,17 @@ const english = {
   clear: 'Clear',
   inputHint: 'You can also drop a text file here (UTF-8 or Shift_JIS).',
   output: 'In the dialect',
+  outputHint: 'Point at a coloured word or tap it to see what it was (from the keyboard: Enter, then the arrow keys).',
   copy: 'Copy',
   download: 'Download',
   share: 'Copy the share link',
   open: 'Open a file',
+  words: 'Your words',
+  wordsHint:
+    'One a line: the word, a TAB, what it becomes. Yours win over the built-in words; lines that begin with # are ' +
+    'skipped. The Tab key after a word types the TAB (Esc, then Tab, moves on).',
+  wordsDownload: 'Save the words',
+  wordsOpen: 'Open a file of words',
   vocabulary: 'The vocabulary',
   vocabularyHint: 'At each place in the text the longest word of this list that starts there is replaced.',
   filter: 'Filter',
@@ -38,6 +49,24 @@ const messages = {
     switchTo: ['English', 'en'],
     empty: 'ここに変換結果が出ます',
     words: (n) => `（${n}語）`,
+    replaced: (n) => `${n}語を置きかえ`,
+    entry: (key, replacement) => `${key} → ${replacement || '（なし）'}`,
+    problem: (line, reason) => (line > 0 ? `${line}行目: ${reason}` : reason),
+    reasons: [
+      [/^no TAB/, () => '言葉と置きかえの間にタブがありません'],
+      [/^a second TAB at column (\d+)/, (n) => `${n}文字目に 2 つめのタブがあります`],
+      [/^an empty key/, () => '言葉が空です'],
+      [/^invalid UTF-8 at column (\d+)/, (n) => `${n}文字目が UTF-8 として読めません`],
+      [/^NUL at column (\d+)/, (n) => `${n}文字目に NUL があります`],
+      [/^CR at column (\d+)/, (n) => `${n}文字目に行末でない CR があります`],
+      [/^a key of (\d+) bytes/, (n) => `言葉が ${n} バイトあります（255 バイトまで）`],
+      [/^a replacement of (\d+) bytes/, (n) => `置きかえが ${n} バイトあります（255 バイトまで）`],
+      [/^the same key as on line (\d+)/, (n) => `${n}行目と同じ言葉です`],
+      [/^more than/, () => '言葉が 100 万を超えています'],
+    ],
+    wordsKept: 'エラーを直すまでは、その前の言葉で変換します。',
+    linkWords: 'このリンクの言葉で変換しています。保存されたあなたの言葉は、ここで言葉を書きかえるまでそのまま残ります。',
+    wordsRead: (name) => `${name} の言葉を読み込みました。`,
     loading: '読み込み中…',
     loadFailed: (error) => `変換プログラムを読み込めませんでした（HTTP で開いてください）: ${error}`,
     copied: 'コピーしました。',
@@ -58,6 +87,13 @@ const messages = {
     switchTo: ['日本語', 'ja'],
     empty: 'The converted text appears here',
     words: (n) => `(${n} words)`,
+    replaced: (n) => `${n} ${n === 1 ? 'word' : 'words'} replaced`,
+    entry: (key, replacement) => `${key} → ${replacement || '(nothing)'}`,
+    problem: (line, reason) => (line > 0 ? `line ${line}: ${reason}` : reason),
+    reasons: [],
+    wordsKept: 'Until the errors are mended, the words before them are used.',
+    linkWords: "This link's words are in use. The words you saved stay as they are until you edit these.",
+    wordsRead: (name) => `Read the words of ${name}.`,
     loading: 'Loading…',
     loadFailed: (error) => `Could not load the converter (open the page over HTTP): ${error}`,
     copied: 'Copied.',
@@ -92,6 +128,12 @@ function store(key, value) {
   }
 }
 
+// The words replaced in what #output shows, the errors of the visitor's
+// words, and the word whose entry #popup shows.
+let replacedCount = output.querySelectorAll('mark').length;
+let problems = [];
+let pointed = null;
+
 const labelled = [...document.querySelectorAll('[data-t]')];
 const japanese = Object.fromEntries(labelled.map((element) => [element.dataset.t, element.textContent]));
 let language = stored('namari.language') === 'en' ? 'en' : 'ja';
@@ -114,6 +156,51 @@ function setLanguage(chosen) {
   button.lang = lang;
   output.dataset.empty = say('empty');
   $('vocabulary-count').textContent = say('words', $('vocabulary').children.length);
+  $('count').textContent = say('replaced', replacedCount);
+  showProblems(problems);
+  point(pointed);
+}
+
+// The errors of the visitor's words, each at its line, in the page's language.
+function showProblems(found) {
+  problems = found;
+  const reasonOf = (reason) => {
+    for (const [pattern, said] of say('reasons')) {
+      const match = pattern.exec(reason);
+      if (match) {
+        return said(...match.slice(1));
+      }
+    }
+    return reason;
+  };
+  const items = found.map(({ line, reason }) => {
+    const item = document.createElement('li');
+    item.textContent = say('problem', line, reasonOf(reason));
+    return item;
+  });
+  if (items.length > 0) {
+    items.push(Object.assign(document.createElement('li'), { textContent: say('wordsKept') }));
+  }
+  $('words-errors').replaceChildren(...items);
+  words.toggleAttribute('aria-invalid', found.length > 0);
+}
+
+// The entry of a marked word, under it, while it is pointed at, tapped or
+// focused; none for null.
+function point(mark) {
+  pointed?.removeAttribute('aria-describedby');
+  pointed = mark?.isConnected ? mark : null;
+  popup.hidden = pointed === null;
+  if (pointed === null) {
+    return;
+  }
+  popup.textContent = say('entry', pointed.dataset.k, pointed.textContent);
+  pointed.setAttribute('aria-describedby', 'popup');
+  const box = pointed.getBoundingClientRect();
+  const page = document.documentElement;
+  const left = Math.max(8, Math.min(box.left, page.clientWidth - popup.offsetWidth - 8));
+  popup.style.left = `${left + scrollX}px`;
+  popup.style.top = `${box.bottom + scrollY + 4}px`;
 }
 
 $('language').addEventListener('click', () => {
@@ -145,6 +232,8 @@ $('filter').addEventListener('input', (event) => {
   $('filter-none').hidden = shown > 0;
 });
 
+words.value = stored('namari.words') ?? '';
+
 const example = input.value;
 const slow = setTimeout(() => tell(say('loading')), 500);
 let namari;
@@ -156,7 +245,7 @@ try {
 } finally {
   clearTimeout(slow);
 }
-const { convert } = namari;
+const { convert, convertBytes, replacements, compileVocabulary, builtinVocabulary, vocabulary } = namari;
 if (status.textContent === say('loading')) {
   tell('');
 }
@@ -183,8 +272,11 @@ function saveState() {
   const write = ++stateWrites;
   const text = input.value;
   written = (async () => {
-    const unchanged = text === example;
-    const { fragment, textDropped } = unchanged ? { fragment: '', textDropped: false } : await encodeState({ text });
+    const own = words.value || undefined;
+    const unchanged = text === example && own === undefined;
+    const { fragment, textDropped } = unchanged
+      ? { fragment: '', textDropped: false }
+      : await encodeState({ text, words: own });
     if (write !== stateWrites) {
       return;
     }
@@ -195,12 +287,34 @@ function saveState() {
   })();
 }
 
+// The visitor's words over the built-in ones, once they have any, and the
+// rows of their entries as they are asked for.
+let mine = null;
+let rowsOfMine = [];
+const options = () => (mine ? { vocabulary: mine } : undefined);
+const rowOf = (entry) => (mine ? (rowsOfMine[entry] ??= mine.entry(entry)) : vocabulary[entry]);
+
+// One line's output, in pieces; a lone surrogate is U+FFFD, as convert
+// makes it.
+function convertLine(line) {
+  const text = line.toWellFormed?.() ?? line;
+  return piecesOf(text, replacements(text, options()), rowOf);
+}
+
 // The address is written once typing pauses: compressing a long text at
 // each key would slow typing.
+// Loading the page or a link changes nothing the visitor did: it is not
+// announced (quiet) and not written to the address.
 let saving;
-function update({ save = true } = {}) {
-  show(output, convert(input.value));
-  announce();
+function update({ save = true, quiet = false } = {}) {
+  replacedCount = show(output, linesOf(input.value), convertLine);
+  $('count').textContent = say('replaced', replacedCount);
+  if (pointed !== null && !pointed.isConnected) {
+    point(null);
+  }
+  if (!quiet) {
+    announce();
+  }
   if (save) {
     clearTimeout(saving);
     saving = setTimeout(saveState, 300);
@@ -210,6 +324,124 @@ function update({ save = true } = {}) {
 input.addEventListener('input', () => {
   opened = null;
   update();
+});
+
+// The visitor's words as they stand: a text that breaks a rule leaves the
+// words before it in use, its errors shown.
+function applyWords(how) {
+  let made = null;
+  try {
+    made = words.value.trim() === '' ? null : compileVocabulary(words.value, { base: builtinVocabulary });
+  } catch (error) {
+    showProblems(error.errors ?? [{ line: 0, reason: error.message }]);
+    return;
+  }
+  showProblems([]);
+  mine?.free();
+  mine = made;
+  rowsOfMine = [];
+  forget(output);
+  update(how);
+}
+
+words.addEventListener('input', () => {
+  store('namari.words', words.value);
+  applyWords();
+});
+
+// The Tab key right after a word on a line without a TAB types the TAB;
+// anywhere else, or after Esc, it moves on as usual.
+let tabMoves = false;
+words.addEventListener('keydown', (event) => {
+  const moves = tabMoves;
+  tabMoves = event.key === 'Escape';
+  if (event.key !== 'Tab' || moves || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) {
+    return;
+  }
+  const { value, selectionStart: at, selectionEnd } = words;
+  const start = value.lastIndexOf('\n', at - 1) + 1;
+  const line = value.slice(start, at);
+  if (at !== selectionEnd || !/^[^#\t]/.test(line) || /[\t]/.test(line) || !/^(\r?\n|$)/.test(value.slice(at))) {
+    return;
+  }
+  event.preventDefault();
+  if (!document.execCommand('insertText', false, '\t')) {
+    words.setRangeText('\t', at, at, 'end');
+    words.dispatchEvent(new Event('input'));
+  }
+});
+words.addEventListener('blur', () => {
+  tabMoves = false;
+});
+
+$('words-download').addEventListener('click', () => {
+  download(words.value, 'namari-words.tsv');
+});
+
+$('words-open').addEventListener('click', () => $('words-file').click());
+$('words-file').addEventListener('change', async (event) => {
+  const [file] = event.target.files;
+  event.target.value = '';
+  if (!file) {
+    return;
+  }
+  const bytes = await file.arrayBuffer();
+  try {
+    words.value = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    // A file of namari-sjis's words.
+    words.value = new TextDecoder('shift_jis').decode(bytes);
+  }
+  store('namari.words', words.value);
+  applyWords();
+  tell(say('wordsRead', file.name));
+});
+
+// The marks: pointed at, tapped or focused, each shows its entry.  From the
+// keyboard, Enter in the output goes to its first mark, the arrow keys from
+// mark to mark, and Esc back.
+output.addEventListener('pointerover', (event) => {
+  const mark = event.target.closest('mark');
+  if (mark) {
+    point(mark);
+  }
+});
+output.addEventListener('pointerout', (event) => {
+  if (pointed && !pointed.contains(event.relatedTarget) && document.activeElement !== pointed) {
+    point(null);
+  }
+});
+output.addEventListener('focusin', (event) => {
+  if (event.target.matches('mark')) {
+    point(event.target);
+  }
+});
+output.addEventListener('focusout', (event) => {
+  if (!event.relatedTarget?.matches('#output mark')) {
+    point(null);
+  }
+});
+output.addEventListener('click', (event) => point(event.target.closest('mark')));
+output.addEventListener('scroll', () => point(pointed));
+window.addEventListener('resize', () => point(pointed));
+output.addEventListener('keydown', (event) => {
+  const marks = () => [...output.querySelectorAll('mark')];
+  if (event.target === output && event.key === 'Enter') {
+    event.preventDefault();
+    marks()[0]?.focus();
+    return;
+  }
+  if (!event.target.matches('mark')) {
+    return;
+  }
+  const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+  if (step) {
+    event.preventDefault();
+    const all = marks();
+    all[all.indexOf(event.target) + step]?.focus();
+  } else if (event.key === 'Escape') {
+    output.focus();
+  }
 });
 
 $('clear').addEventListener('click', () => {
@@ -253,19 +485,25 @@ $('share').addEventListener('click', async () => {
   tell(linkCarriesText ? say('linkCopied') : say('linkCopiedNoText'));
 });
 
-$('download').addEventListener('click', () => {
-  const body = opened ? opened.converted : output.textContent;
-  const name = opened ? opened.name.replace(/(\.[^.]*)?$/, '-namari.txt') : 'namari.txt';
+function download(body, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([body], { type: 'text/plain;charset=utf-8' }));
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+$('download').addEventListener('click', () => {
+  const body = opened ? opened.converted : output.textContent;
+  download(body, opened ? opened.name.replace(/(\.[^.]*)?$/, '-namari.txt') : 'namari.txt');
 });
 
 async function openFile(file) {
   try {
-    const read = readTextFile(new Uint8Array(await file.arrayBuffer()), namari);
+    const read = readTextFile(new Uint8Array(await file.arrayBuffer()), {
+      convert: (text) => convert(text, options()),
+      convertBytes: (bytes) => convertBytes(bytes, options()),
+    });
     input.value = read.text;
     update();
     opened = { name: file.name, converted: read.converted };
@@ -319,16 +557,23 @@ async function restore() {
       input.value = state.text;
       opened = null;
     }
-    update({ save: false });
+    // The link's words are used, not stored: the visitor's own stay as
+    // they were until these are edited.
+    words.value = state.words ?? '';
+    if (words.value !== (stored('namari.words') ?? '')) {
+      tell(say(state.text === undefined ? 'linkWithoutText' : 'linkWords'));
+    }
+    applyWords({ save: false, quiet: true });
+    update({ save: false, quiet: true });
   } catch {
     tell(say('linkUnreadable'));
   }
 }
 
 window.addEventListener('hashchange', restore);
+// Text typed before the module was loaded is converted as typed text is.
+const typedEarly = input.value !== example;
+applyWords({ save: false, quiet: true });
 await restore();
-if (output.textContent !== convert(input.value)) {
-  // Text typed before the module was loaded.
-  update();
-}
+update({ save: typedEarly, quiet: !typedEarly });
 document.documentElement.classList.add('ready');

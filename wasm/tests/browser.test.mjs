@@ -26,6 +26,7 @@ const { chromium } = driver();
 const webDir = fileURLToPath(new URL('web/', buildDir));
 const screenshot = (name) => fileURLToPath(new URL(`page-${name}.png`, buildDir));
 const { convert } = await import(pathToFileURL(join(webDir, 'namari.mjs')));
+const { decodeState } = await import(pathToFileURL(join(webDir, 'share.mjs')));
 
 // The types a browser insists on: a module script and streaming compilation.
 const types = {
@@ -133,9 +134,38 @@ async function expectOutput(expected, tab = page) {
 
 const example = '私は学生です。\n東京へ行きたいです。\nそんなことはありません。\n明日は雨が降るでしょう。';
 
-async function setText(text) {
+async function setText(text, options) {
   await page.locator('#input').fill(text);
-  await expectOutput(convert(text));
+  await expectOutput(convert(text, options));
+}
+
+// The visitor's words, as typed into their box.
+async function setWords(text) {
+  await page.locator('#words').fill(text);
+}
+
+// Waits until the address holds the state, or as much of it as given.
+async function addressCarries(expected, tab = page) {
+  for (let tries = 0; ; tries++) {
+    const state = await decodeState(new URL(tab.url()).hash);
+    if (Object.entries(expected).every(([key, value]) => state?.[key] === value)) {
+      return;
+    }
+    if (tries === 50) {
+      assert.deepEqual(state, expected);
+    }
+    await tab.waitForTimeout(100);
+  }
+}
+
+const popupText = () => page.evaluate(() => (document.getElementById('popup').hidden ? null : document.getElementById('popup').textContent));
+
+async function expectPopup(expected) {
+  await page.waitForFunction(
+    (text) => (document.getElementById('popup').hidden ? null : document.getElementById('popup').textContent) === text,
+    expected,
+    { timeout: 5000 },
+  ).catch(async () => assert.equal(await popupText(), expected));
 }
 
 test('the page as served shows the example converted and the vocabulary, in Japanese', async () => {
@@ -153,6 +183,10 @@ test('the page as served shows the example converted and the vocabulary, in Japa
   ]);
   assert.equal(await plain.getAttribute('html', 'lang'), 'ja');
   assert.equal(await plain.textContent('label[for="input"]'), '標準語');
+  assert.deepEqual(await plain.locator('#output mark').allTextContents(), [
+    'おいだば', 'だす', 'さ', 'ぐ', 'て', 'だす', 'そんた', 'ごど', 'ねえっす。', 'だすべ。',
+  ]);
+  assert.equal(await plain.textContent('#count'), '10語を置きかえ');
   await plain.close();
   assert.equal(await outputOf(page), convert(example));
   assert.deepEqual(errors, []);
@@ -200,6 +234,132 @@ test('Japanese by default, English one click away and remembered', async () => {
   assert.deepEqual(await labels(), ja);
   await reload();
   assert.deepEqual(await labels(), ja);
+  assert.deepEqual(errors, []);
+});
+
+test('each replaced word is marked and shows its entry when pointed at, tapped or focused', async () => {
+  await setText('私は学生です。\nでしょ');
+  const marks = page.locator('#output mark');
+  assert.deepEqual(await marks.allTextContents(), ['おいだば', 'だす']);
+  const background = (selector) => page.evaluate((s) => getComputedStyle(document.querySelector(s)).backgroundColor, selector);
+  assert.notEqual(await background('#output mark'), await background('#output'));
+
+  await marks.nth(1).hover();
+  await expectPopup('です → だす');
+  const [mark, popup] = await Promise.all(
+    ['#output mark:nth-of-type(2)', '#popup'].map((s) => page.locator(s).boundingBox()),
+  );
+  assert.ok(popup.y >= mark.y + mark.height, 'the entry shows under the word');
+  await page.mouse.move(0, 0);
+  await expectPopup(null);
+
+  // A tap is a click.
+  await marks.nth(0).click();
+  await expectPopup('私は → おいだば');
+  await page.locator('#input').click();
+  await expectPopup(null);
+
+  // From the keyboard: Enter in the output, the arrow keys, Esc.
+  await page.focus('#output');
+  await page.keyboard.press('Enter');
+  await expectPopup('私は → おいだば');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-describedby')), 'popup');
+  await page.keyboard.press('ArrowRight');
+  await expectPopup('です → だす');
+  await page.keyboard.press('ArrowRight');
+  await expectPopup('です → だす');
+  await page.keyboard.press('ArrowLeft');
+  await expectPopup('私は → おいだば');
+  await page.keyboard.press('Escape');
+  await expectPopup(null);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'output');
+
+  // A word that becomes nothing is still marked, and its entry shows.
+  await setWords('学生\t\n');
+  await page.locator('#output mark').nth(1).hover();
+  await expectPopup('学生 → （なし）');
+  await setWords('');
+  await page.mouse.move(0, 0);
+  await setText(example);
+  assert.deepEqual(errors, []);
+});
+
+test('the number of words replaced, in either language', async () => {
+  await setText('私は学生です。');
+  assert.equal(await page.textContent('#count'), '2語を置きかえ');
+  await page.locator('#input').press('End');
+  await page.keyboard.type('あなた');
+  await page.locator('#count', { hasText: '3語を置きかえ' }).waitFor();
+  await page.click('#language');
+  assert.equal(await page.textContent('#count'), '3 words replaced');
+  await setText('あなた');
+  assert.equal(await page.textContent('#count'), '1 word replaced');
+  await page.click('#language');
+  await setText(example);
+  assert.equal(await page.textContent('#count'), '10語を置きかえ');
+  assert.deepEqual(errors, []);
+});
+
+test("your words: over the built-in ones at once, errors at their line, kept after a reload, saved and opened", async () => {
+  await setText('私は学生です。');
+  await setWords('学生\tがくせい');
+  await expectOutput('おいだばがくせいだす。');
+  assert.equal(await page.textContent('#count'), '3語を置きかえ');
+  await page.locator('#output mark').nth(1).hover();
+  await expectPopup('学生 → がくせい');
+  await page.mouse.move(0, 0);
+
+  // Typed: the Tab key after a word types the TAB; errors at their line,
+  // the words before them still in use; the visitor's key wins.
+  await setWords('');
+  await page.focus('#words');
+  await page.keyboard.type('学生');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('がくせい');
+  await expectOutput('おいだばがくせいだす。');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('です');
+  await page.locator('#words-errors li', { hasText: '2行目: 言葉と置きかえの間にタブがありません' }).waitFor();
+  assert.equal(await page.getAttribute('#words', 'aria-invalid'), '');
+  await expectOutput('おいだばがくせいだす。');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('だべ');
+  await expectOutput('おいだばがくせいだべ。');
+  assert.equal(await page.locator('#words-errors li').count(), 0);
+  assert.equal(await page.inputValue('#words'), '学生\tがくせい\nです\tだべ');
+  // Esc, then Tab, moves on.
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('私');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'words-download');
+  await page.locator('#words-errors li', { hasText: '3行目' }).waitFor();
+  await page.click('#language');
+  await page.locator('#words-errors li', { hasText: 'line 3: no TAB between the key and the replacement' }).waitFor();
+  await page.click('#language');
+  await setWords('学生\tがくせい\nです\tだべ\n');
+
+  // Kept in the browser, and in the address once typing pauses.
+  await addressCarries({ words: '学生\tがくせい\nです\tだべ\n' });
+  await reload();
+  assert.equal(await page.inputValue('#words'), '学生\tがくせい\nです\tだべ\n');
+  await expectOutput('おいだばがくせいだべ。');
+
+  // Saved as a file, and opened from one, UTF-8 or Shift_JIS.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#words-download')]);
+  assert.equal(download.suggestedFilename(), 'namari-words.tsv');
+  assert.equal(readFileSync(await download.path(), 'utf8'), '学生\tがくせい\nです\tだべ\n');
+  for (const [name, buffer] of [
+    ['mine.tsv', Buffer.from('\uFEFF私は\tおら\n')],
+    ['old.tsv', Buffer.from([0x8e, 0x84, 0x82, 0xcd, 0x09, 0x82, 0xa8, 0x82, 0xe7, 0x0d, 0x0a])],
+  ]) {
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#words-open')]);
+    await chooser.setFiles({ name, mimeType: 'text/plain', buffer });
+    await expectOutput('おら学生だす。');
+    await page.locator('#status', { hasText: name }).waitFor();
+  }
+  await setWords('');
+  await setText(example);
   assert.deepEqual(errors, []);
 });
 
@@ -292,6 +452,32 @@ test('the share link carries the text, and opens the same state', async () => {
   await other.close();
 
   // Back to the example: the address is the page's own.
+  await setText(example);
+  await page.waitForFunction(() => location.hash === '');
+  assert.deepEqual(errors, []);
+});
+
+test("the share link carries the visitor's words, which a page opened from it uses but does not keep", async () => {
+  await setText('私は学生です。');
+  await setWords('学生\tがくせい\n');
+  await expectOutput('おいだばがくせいだす。');
+  await addressCarries({ text: '私は学生です。', words: '学生\tがくせい\n' });
+  await page.click('#share');
+  await page.locator('#status', { hasText: 'リンクをコピーしました。' }).waitFor();
+  const link = await page.evaluate(() => navigator.clipboard.readText());
+  // The visitor's own words change after the link is made.
+  await setWords('学生\tしぇんせ\n');
+  await expectOutput('おいだばしぇんせだす。');
+
+  const other = watch(await browser.newPage());
+  await open(other, link);
+  assert.equal(await other.inputValue('#input'), '私は学生です。');
+  assert.equal(await other.inputValue('#words'), '学生\tがくせい\n');
+  await expectOutput('おいだばがくせいだす。', other);
+  await other.locator('#status', { hasText: 'このリンクの言葉' }).waitFor();
+  assert.equal(await other.evaluate(() => localStorage.getItem('namari.words')), '学生\tしぇんせ\n');
+  await other.close();
+  await setWords('');
   await setText(example);
   await page.waitForFunction(() => location.hash === '');
   assert.deepEqual(errors, []);
@@ -411,7 +597,7 @@ test('everything can be done with the keyboard alone, and focus is visible', asy
   await reload();
   await page.evaluate(() => document.activeElement?.blur());
   const order = [];
-  for (let i = 0; i < 12 && order.at(-1) !== 'filter'; i++) {
+  for (let i = 0; i < 16 && order.at(-1) !== 'filter'; i++) {
     await page.keyboard.press('Tab');
     order.push(
       await page.evaluate(() => {
@@ -424,7 +610,10 @@ test('everything can be done with the keyboard alone, and focus is visible', asy
       }),
     );
   }
-  assert.deepEqual(order, ['language', 'clear', 'input', 'output', 'copy', 'download', 'share', 'open', 'filter']);
+  assert.deepEqual(order, [
+    'language', 'clear', 'input', 'output', 'copy', 'download', 'share', 'open',
+    'words', 'words-download', 'words-open', 'filter',
+  ]);
 
   // Type, copy, filter: keys only.
   await page.focus('#input');
@@ -490,12 +679,19 @@ test('enough contrast in light and dark mode', async () => {
     ['#vocabulary dt'],
     ['footer p'],
     ['#filter'],
+    ['#output mark'],
+    ['#popup'],
+    ['#words-errors li'],
   ];
   // Borders and the focus ring need 3:1 against the page.
   const parts = [['#input', 'borderTopColor'], ['#output', 'borderTopColor'], ['#copy', 'outlineColor']];
+  await setText('私は学生です。');
+  await setWords('学生');
+  await page.locator('#output mark').first().hover();
   try {
     for (const scheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme: scheme });
+      await page.locator('#output mark').first().hover();
       await page.focus('#copy');
       for (const [selector, property, ratio] of await page.evaluate(contrasts, texts)) {
         assert.ok(ratio >= 4.5, `${scheme}: ${selector} ${property} ${ratio}:1`);
@@ -506,11 +702,15 @@ test('enough contrast in light and dark mode', async () => {
     }
   } finally {
     await page.emulateMedia({ colorScheme: null });
+    await page.mouse.move(0, 0);
+    await setWords('');
+    await setText(example);
   }
 });
 
 test('screenshots of the wide and the phone layout, light and dark', async () => {
   await setText(example);
+  await setWords('学生\tがくせい\n');
   try {
     for (const [layout, viewport] of [
       ['wide', { width: 1280, height: 800 }],
@@ -519,12 +719,17 @@ test('screenshots of the wide and the phone layout, light and dark', async () =>
       await page.setViewportSize(viewport);
       for (const scheme of ['light', 'dark']) {
         await page.emulateMedia({ colorScheme: scheme });
+        // The entry of the example's last word, under it.
+        await page.locator('#output mark').last().hover();
+        await page.locator('#popup').waitFor();
         await page.screenshot({ path: screenshot(`${layout}-${scheme}`), fullPage: true });
       }
     }
   } finally {
     await page.setViewportSize({ width: 1280, height: 800 });
     await page.emulateMedia({ colorScheme: null });
+    await page.mouse.move(0, 0);
+    await setWords('');
   }
 });
 
