@@ -16,7 +16,7 @@ SOURCE = Path(__file__).resolve().parents[2]
 def table_keys(header: str) -> list[bytes]:
     """The keys of a vocabulary, as the header spells them: in hex escapes
     (Shift_JIS) or as UTF-8 text."""
-    text = (SOURCE / "convert" / header).read_text(encoding="utf-8")
+    text = (SOURCE / "libnamari" / header).read_text(encoding="utf-8")
     keys = re.findall(r'^\s*\{"([^"]+)"', text, re.MULTILINE)
     return [bytes.fromhex(k.replace("\\x", "")) if k.startswith("\\x") else k.encode()
             for k in keys]
