@@ -307,15 +307,17 @@ function converter(wasm) {
         const found = wordsAt(list, 5 * count);
         const inputAt = isText ? unitCounter(bytesAt(input, size)) : (offset) => offset;
         const outputAt = isText ? unitCounter(bytesAt(output, written)) : (offset) => offset;
-        const all = new Array(count);
-        for (let i = 0, at = 0; i < count; i++, at += 5) {
-          all[i] = {
+        // Pushed: an array made at its full length would be a slow,
+        // sparse one for a long text.
+        const all = [];
+        for (let at = 0; at < 5 * count; at += 5) {
+          all.push({
             start: inputAt(found[at]),
             end: inputAt(found[at] + found[at + 1]),
             outStart: outputAt(found[at + 2]),
             outEnd: outputAt(found[at + 2] + found[at + 3]),
             entry: found[at + 4],
-          };
+          });
         }
         return all;
       } finally {
