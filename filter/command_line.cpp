@@ -10,6 +10,20 @@ bool is_option(std::string_view option, std::string_view arg) {
   return arg == option || (arg.starts_with(option) && arg[option.size()] == '=');
 }
 
+// The WHEN of --color=WHEN; false for another word.
+bool colour_of(std::string_view when, command_line::colour& c) {
+  if (when == "always") {
+    c = command_line::colour::always;
+  } else if (when == "never") {
+    c = command_line::colour::never;
+  } else if (when == "auto") {
+    c = command_line::colour::automatic;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 command_line parse_command_line(const std::vector<std::string>& args) {
@@ -36,6 +50,13 @@ command_line parse_command_line(const std::vector<std::string>& args) {
         files.push_back(args[++i]);
       } else {
         decide(command_line::request::missing_argument, arg);
+      }
+    } else if (is_option("--color", arg) || is_option("--colour", arg)) {
+      const std::size_t equals = arg.find('=');
+      if (equals == std::string::npos) {
+        c.when = command_line::colour::automatic;
+      } else if (!colour_of(std::string_view(arg).substr(equals + 1), c.when)) {
+        decide(command_line::request::bad_argument, arg);
       }
     } else if (arg == "-h" || arg == "--help") {
       decide(command_line::request::help, {});

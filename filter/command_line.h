@@ -1,7 +1,8 @@
 // The command line both programs take: `[OPTION]... [FILE]...`, `--`
 // ending the options and `-` naming standard input.  The options: -h,
-// --help, -V, --version, --print-vocabulary, and --vocabulary FILE and
-// --add-vocabulary FILE (each repeatable, also as --vocabulary=FILE).
+// --help, -V, --version, --print-vocabulary, --vocabulary FILE and
+// --add-vocabulary FILE (each repeatable, also as --vocabulary=FILE), and
+// --color[=WHEN] (or --colour).
 #ifndef NAMARI_FILTER_COMMAND_LINE_H
 #define NAMARI_FILTER_COMMAND_LINE_H
 
@@ -12,10 +13,21 @@
 namespace namari {
 
 struct command_line {
-  enum class request { convert, help, version, print_vocabulary, bad_option, missing_argument };
+  enum class request {
+    convert,
+    help,
+    version,
+    print_vocabulary,
+    bad_option,
+    missing_argument,
+    bad_argument
+  };
+  // When replaced words are coloured: always, never, or only on a terminal.
+  enum class colour { automatic, always, never };
   request what = request::convert;
-  std::string bad_option;          // for bad_option and missing_argument: the option as given
-  std::vector<std::string> files;  // in order; none means standard input
+  std::string bad_option;  // for bad_option, missing_argument and bad_argument: as given
+  colour when = colour::automatic;
+  std::vector<std::string> files;               // in order; none means standard input
   std::vector<std::string> vocabularies;        // --vocabulary: the vocabulary instead
   std::vector<std::string> added_vocabularies;  // --add-vocabulary: entries over it
 };

@@ -76,6 +76,12 @@ struct standard_io {
 // program's encoding.
 standard_io open_standard_io(encoding program);
 
+// Readies standard output for the escapes that colour text, and says
+// whether it takes them: a Windows console only in its virtual-terminal
+// mode, which this sets until the program ends; a terminal, file or pipe
+// elsewhere passes them on as they are.
+bool ready_for_escapes(const standard_io& io);
+
 // The arguments after the program's name.  On Windows they are read from
 // the wide-character command line and given in UTF-8, so that a file name
 // of any characters reaches the program whatever the ANSI code page.

@@ -106,6 +106,10 @@ standard_io open_standard_io(encoding /*program*/) {
   return {standard_input, standard_output, isatty(STDOUT_FILENO) != 0};
 }
 
+bool ready_for_escapes(const standard_io& /*io*/) {
+  return true;
+}
+
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return {argv + std::min(argc, 1), argv + argc};
 }

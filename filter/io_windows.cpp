@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -345,6 +346,40 @@ standard_io open_standard_io(encoding program) {
   const bool interactive = is_console(out);
   return {is_console(in) ? static_cast<byte_source&>(console_in) : file_in,
           interactive ? static_cast<byte_sink&>(console_out) : file_out, interactive};
+}
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+namespace {
+
+// The console's mode before the program set its virtual-terminal mode, put
+// back at the end: the console outlives the program.
+DWORD console_mode = 0;
+
+void restore_console_mode() {
+  SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), console_mode);
+}
+
+}  // namespace
+
+bool ready_for_escapes(const standard_io& io) {
+  if (!io.interactive) {
+    return true;
+  }
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!GetConsoleMode(out, &console_mode)) {
+    return false;
+  }
+  if ((console_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    return true;
+  }
+  if (!SetConsoleMode(out, console_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    return false;
+  }
+  std::atexit(restore_console_mode);
+  return true;
 }
 
 bool is_output_file(const byte_source& in) {

@@ -1,5 +1,6 @@
 #include "filter/run_filter.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ static_assert(DOS_BLOCK_SIZE <= sizeof output_block);
 // times the line buffer; both set once, before any input is read.
 text_converter converter = utf8_lines;
 char* converted = lines.converted;
+
+// Each replaced word in green, as diff colours what was added, when the
+// output is coloured.
+constexpr replacement_marks COLOUR{"\x1b[32m", "\x1b[m"};
 
 enum class outcome { done, read_failed, write_failed };
 
@@ -152,11 +157,32 @@ int show(encoding program, std::string_view text) {
   return 0;
 }
 
-int bad_option(encoding program, std::string_view option, bool unknown) {
+// What is wrong with the command line, for its message.
+std::string fault_of(command_line::request what, const std::string& option) {
+  if (what == command_line::request::bad_option) {
+    return "unknown option '" + option + "'";
+  }
+  if (what == command_line::request::missing_argument) {
+    return "a FILE must follow '" + option + "'";
+  }
+  return option + ": WHEN must be always, never or auto";
+}
+
+int bad_option(encoding program, command_line::request what, const std::string& option) {
   const std::string name = name_of(program);
-  write_message(name + (unknown ? ": unknown option '" : ": a FILE must follow '") +
-                std::string(option) + "'\nTry '" + name + " --help'.\n");
+  write_message(name + ": " + fault_of(what, option) + "\nTry '" + name + " --help'.\n");
   return 2;
+}
+
+// Whether replaced words are coloured: always, or by default when standard
+// output is a terminal and NO_COLOR is unset or empty, and then only where
+// the output takes the escapes.
+bool coloured(const command_line& command, const standard_io& io) {
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool wanted = command.when == command_line::colour::always ||
+                      (command.when == command_line::colour::automatic && io.interactive &&
+                       (no_colour == nullptr || *no_colour == '\0'));
+  return wanted && ready_for_escapes(io);
 }
 
 // Writes the vocabulary in use as a file.
@@ -180,8 +206,8 @@ int run_filter(encoding program, int argc, char** argv) {
       return show(program, version_text(program));
     case command_line::request::bad_option:
     case command_line::request::missing_argument:
-      return bad_option(program, command.bad_option,
-                        command.what == command_line::request::bad_option);
+    case command_line::request::bad_argument:
+      return bad_option(program, command.what, command.bad_option);
     case command_line::request::print_vocabulary:
     case command_line::request::convert:
       break;
@@ -195,7 +221,15 @@ int run_filter(encoding program, int argc, char** argv) {
   if (command.what == command_line::request::print_vocabulary) {
     return print(program, vocabulary.in_use());
   }
+  const standard_io io = open_standard_io(program);
   converter = converter_of(vocabulary.in_use());
+  // Colour goes through the converter that can mark its replacements,
+  // leaving the plain one as it is.
+  if (coloured(command, io)) {
+    if (const runtime_vocabulary* v = runtime_of(vocabulary.in_use())) {
+      converter = text_converter(*v, COLOUR);
+    }
+  }
   std::vector<char> grown;
   if (converter.growth() > DIALECT_MAX_GROWTH) {
     grown.resize(converter.growth() * UNIX_LINE_BUFFER_SIZE + 2);
@@ -204,7 +238,6 @@ int run_filter(encoding program, int argc, char** argv) {
   if (command.files.empty()) {
     command.files.emplace_back("-");
   }
-  const standard_io io = open_standard_io(program);
   // A terminal gets each line as soon as it is converted.
   line_output out(io.out, {output_block, io.interactive ? 0 : text_rules_of(program).output_size});
   int status = 0;

@@ -31,14 +31,32 @@ std::size_t build_vocabulary(encoding e, std::span<const vocabulary_entry> base,
   return 0;
 }
 
+std::size_t marked_growth(const runtime_vocabulary& v, const replacement_marks& marks) {
+  const std::size_t added = marks.before.size() + marks.after.size();
+  std::size_t growth = v.growth;
+  for (std::size_t i = 0; i < v.table.size(); ++i) {
+    const std::size_t key = v.table.key(i).size();
+    const std::size_t need = (v.table.replacement(i).size() + added + key - 1) / key;
+    growth = need > growth ? need : growth;
+  }
+  return growth;
+}
+
 namespace {
 
-// The offsets a sink is given count from these.
+// The offsets a sink is given count from these; the marks go around each
+// replacement.
 struct reported {
   const replacement_sink* sink;
   const char* input;
   const char* output;
+  const replacement_marks* marks = nullptr;
 };
+
+char* put(char* q, std::string_view bytes) {
+  std::memcpy(q, bytes.data(), bytes.size());
+  return q + bytes.size();
+}
 
 // The first position from `p` on, before `stop`, whose byte lies in the
 // range of the bytes that begin keys; `stop` when there is none.  In
@@ -113,6 +131,12 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
       if (m.size != 0) {
         const std::string_view r =
             m.row != 0 ? v.table.replacement(m.row - 1) : std::string_view(p, m.size);
+        // A word that its entry keeps as it is has not changed: unmarked.
+        const bool marked =
+            report.marks != nullptr && m.row != 0 && r != std::string_view(p, m.size);
+        if (marked) {
+          q = put(q, report.marks->before);
+        }
         std::memcpy(q, r.data(), r.size());
         if (report.sink != nullptr && m.row != 0) {
           report.sink->replaced(report.sink->context, static_cast<std::size_t>(p - report.input),
@@ -120,6 +144,9 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
                                 m.row - 1);
         }
         q += r.size();
+        if (marked) {
+          q = put(q, report.marks->after);
+        }
         p += m.size;
         continue;
       }
@@ -140,8 +167,8 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
 // Each line of `lines` (each ending in LF) converted and written with its
 // line end: CR LF for DOS text, as it was for Unix text.
 std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, char* out, bool dos,
-                          const replacement_sink* sink) {
-  const reported report{sink, lines.data(), out};
+                          const replacement_sink* sink, const replacement_marks* marks) {
+  const reported report{sink, lines.data(), out, marks};
   char* q = out;
   while (!lines.empty()) {
     const std::size_t lf = lines.find('\n');
@@ -164,27 +191,28 @@ std::size_t convert_lines(const runtime_vocabulary& v, std::string_view lines, c
 }  // namespace
 
 std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out,
-                         const replacement_sink* sink) {
-  return convert_until(v, line, line.size(), out, {sink, line.data(), out}).written;
+                         const replacement_sink* sink, const replacement_marks* marks) {
+  return convert_until(v, line, line.size(), out, {sink, line.data(), out, marks}).written;
 }
 
 // A position is settled once the longest key, and the bytes that tell
 // whether the character at its end is whole, fit before the end of the
 // front; the last position is taken to a character boundary.
-convert_progress convert_settled(const runtime_vocabulary& v, std::string_view front, char* out) {
+convert_progress convert_settled(const runtime_vocabulary& v, std::string_view front, char* out,
+                                 const replacement_marks* marks) {
   const std::size_t margin = (v.trie.longest() > 0 ? v.trie.longest() : 1) + 3;
   const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
-  return convert_until(v, front, stop, out);
+  return convert_until(v, front, stop, out, {nullptr, front.data(), out, marks});
 }
 
 std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
-                              const replacement_sink* sink) {
-  return convert_lines(v, lines, out, true, sink);
+                              const replacement_sink* sink, const replacement_marks* marks) {
+  return convert_lines(v, lines, out, true, sink, marks);
 }
 
 std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
-                               const replacement_sink* sink) {
-  return convert_lines(v, lines, out, false, sink);
+                               const replacement_sink* sink, const replacement_marks* marks) {
+  return convert_lines(v, lines, out, false, sink, marks);
 }
 
 }  // namespace namari

@@ -40,16 +40,33 @@ struct replacement_sink {
   void* context;
 };
 
+// Bytes written before and after each replacement, such as a terminal's
+// colour escapes, so that a reader sees what changed.
+struct replacement_marks {
+  std::string_view before;
+  std::string_view after;
+};
+
+// The growth of a converted line when each replacement is marked: the most
+// bytes of marked replacement for a byte of key, rounded up.
+std::size_t marked_growth(const runtime_vocabulary& v, const replacement_marks& marks);
+
 // The converter's entries over a runtime vocabulary, as line_converter
-// (convert.h) says, with room for `growth` times the input; the whole-line
-// ones report each replacement to `sink` when there is one.
+// (convert.h) says, with room for `growth` times the input (marked_growth
+// with marks); the whole-line ones report each replacement to `sink` when
+// there is one, and every one writes `marks` around each replacement when
+// there are some.
 std::size_t convert_line(const runtime_vocabulary& v, std::string_view line, char* out,
-                         const replacement_sink* sink = nullptr);
-convert_progress convert_settled(const runtime_vocabulary& v, std::string_view front, char* out);
+                         const replacement_sink* sink = nullptr,
+                         const replacement_marks* marks = nullptr);
+convert_progress convert_settled(const runtime_vocabulary& v, std::string_view front, char* out,
+                                 const replacement_marks* marks = nullptr);
 std::size_t convert_dos_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
-                              const replacement_sink* sink = nullptr);
+                              const replacement_sink* sink = nullptr,
+                              const replacement_marks* marks = nullptr);
 std::size_t convert_unix_lines(const runtime_vocabulary& v, std::string_view lines, char* out,
-                               const replacement_sink* sink = nullptr);
+                               const replacement_sink* sink = nullptr,
+                               const replacement_marks* marks = nullptr);
 
 }  // namespace namari
 

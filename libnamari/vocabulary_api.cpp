@@ -62,27 +62,6 @@ void free_runtime(runtime_vocabulary* v) {
   }
 }
 
-const runtime_vocabulary* runtime_of(const namari_vocabulary* v) {
-  if (!is_builtin(v)) {
-    return v->runtime;
-  }
-  std::atomic<runtime_vocabulary*>& slot = indexed_builtin[v == &builtin[NAMARI_UTF8]];
-  runtime_vocabulary* made = slot.load(std::memory_order_acquire);
-  if (made == nullptr) {
-    std::size_t found = 0;
-    made = make_runtime(v->chars, v->builtin, {}, {}, found);
-    runtime_vocabulary* expected = nullptr;
-    if (made == nullptr) {
-      return nullptr;
-    }
-    if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
-      free_runtime(made);
-      made = expected;
-    }
-  }
-  return made;
-}
-
 // The caller's function, with the offsets of a piece of the text.
 struct c_sink {
   namari_replaced_fn replaced;
@@ -156,6 +135,27 @@ text_converter converter_of(const namari_vocabulary* v) {
     return v->chars == encoding::sjis ? sjis_lines : utf8_lines;
   }
   return text_converter(*v->runtime);
+}
+
+const runtime_vocabulary* runtime_of(const namari_vocabulary* v) {
+  if (!is_builtin(v)) {
+    return v->runtime;
+  }
+  std::atomic<runtime_vocabulary*>& slot = indexed_builtin[v == &builtin[NAMARI_UTF8]];
+  runtime_vocabulary* made = slot.load(std::memory_order_acquire);
+  if (made == nullptr) {
+    std::size_t found = 0;
+    made = make_runtime(v->chars, v->builtin, {}, {}, found);
+    runtime_vocabulary* expected = nullptr;
+    if (made == nullptr) {
+      return nullptr;
+    }
+    if (!slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+      free_runtime(made);
+      made = expected;
+    }
+  }
+  return made;
 }
 
 }  // namespace namari

@@ -25,6 +25,11 @@ inline bool is_builtin(const namari_vocabulary* v) {
 // The converter over the vocabulary, for the line loop.
 text_converter converter_of(const namari_vocabulary* v);
 
+// The vocabulary read as a runtime one, which can report and mark its
+// replacements: the built-in ones are indexed at the first call.  Null
+// when memory runs out.
+const runtime_vocabulary* runtime_of(const namari_vocabulary* v);
+
 }  // namespace namari
 
 #endif

@@ -24,6 +24,7 @@
 #include "tests/iconv_text.h"
 #include "tests/model.h"
 #include "tests/random_text.h"
+#include "tests/terminal.h"
 
 namespace namari {
 namespace {
@@ -548,51 +549,6 @@ TEST(Process, NonBlockingPipesOnBothSides) {
   EXPECT_TRUE(got == repeat(answer, lines)) << got.size() << " bytes";
 }
 
-// Reads what the terminal shows until `text` has appeared or 20 s pass;
-// everything read is added to `shown`.
-bool wait_for_text(int master, std::string_view text, std::string& shown) {
-  const std::size_t from = shown.size();
-  while (shown.find(text, from) == std::string::npos) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 20000) != 1) {
-      return false;
-    }
-    char buf[256];
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) {
-      return false;
-    }
-    shown.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-struct terminal_run {
-  int master;  // the terminal's other side, or -1 when it could not be made
-  pid_t pid;
-};
-
-// Starts the program with a new pseudo-terminal as its standard input and
-// output, its mode first changed by `adjust`; standard error is `err`, or
-// the terminal too for -1.
-terminal_run start_on_terminal(void (*adjust)(termios&), int err = STDERR_FILENO,
-                               const std::vector<std::string>& args = {}) {
-  int master = -1;
-  int slave = -1;
-  termios mode{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || tcgetattr(slave, &mode) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
-    return {-1, -1};
-  }
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-  adjust(mode);
-  EXPECT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
-  const pid_t pid = spawn(slave, slave, err < 0 ? slave : err, args);
-  close(slave);
-  return {master, pid};
-}
-
 // What is typed at a terminal is not second-guessed, whatever it looks
 // like.
 TEST(Process, TypedTextIsNotSecondGuessed) {
@@ -654,13 +610,16 @@ TEST(Process, TerminalLinesAreAnsweredOneByOne) {
     GTEST_SKIP() << "a Windows console is tested by ConsoleUnderWine";
   }
   // No echo and no translation: the bytes are the program's own.
+  unsetenv("NO_COLOR");
   const auto [master, pid] = start_on_terminal([](termios& mode) { cfmakeraw(&mode); });
   ASSERT_GE(master, 0);
 
+  // (A terminal is shown the replaced words in colour.)
   const std::pair<std::string, std::string> exchange[] = {
-      {text("\x8E\x84\x82\xCD\n"),
-       text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE") + lf_out()},              // 私は → おいだば
-      {text("\x82\xC5\x82\xB7\n"), text("\x82\xBE\x82\xB7") + lf_out()},  // です → だす
+      {text("\x8E\x84\x82\xCD\n"), "\x1b[32m" + text("\x82\xA8\x82\xA2\x82\xBE\x82\xCE") +
+                                       "\x1b[m" + lf_out()},  // 私は → おいだば
+      {text("\x82\xC5\x82\xB7\n"),
+       "\x1b[32m" + text("\x82\xBE\x82\xB7") + "\x1b[m" + lf_out()},  // です → だす
   };
   std::string shown;
   std::string answers;
