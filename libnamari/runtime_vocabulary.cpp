@@ -91,7 +91,9 @@ const char* next_candidate(const char* p, const char* stop, unsigned char lowest
 
 // The positions of `line` before `stop`, converted into `out`: at a byte
 // that may begin a key the trie decides; any other character is copied.
-template <encoding E>
+// Marked, when report.marks are written, is a parameter of its own so that
+// the plain conversion does not even test for them.
+template <encoding E, bool Marked>
 convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
                                char* out, reported report) {
   const char* p = line.data();
@@ -132,8 +134,7 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
         const std::string_view r =
             m.row != 0 ? v.table.replacement(m.row - 1) : std::string_view(p, m.size);
         // A word that its entry keeps as it is has not changed: unmarked.
-        const bool marked =
-            report.marks != nullptr && m.row != 0 && r != std::string_view(p, m.size);
+        const bool marked = Marked && m.row != 0 && r != std::string_view(p, m.size);
         if (marked) {
           q = put(q, report.marks->before);
         }
@@ -160,8 +161,14 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
 
 convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
                                char* out, reported report = {}) {
-  return v.chars == encoding::utf8 ? convert_until<encoding::utf8>(v, line, stop, out, report)
-                                   : convert_until<encoding::sjis>(v, line, stop, out, report);
+  if (report.marks != nullptr) {
+    return v.chars == encoding::utf8
+               ? convert_until<encoding::utf8, true>(v, line, stop, out, report)
+               : convert_until<encoding::sjis, true>(v, line, stop, out, report);
+  }
+  return v.chars == encoding::utf8
+             ? convert_until<encoding::utf8, false>(v, line, stop, out, report)
+             : convert_until<encoding::sjis, false>(v, line, stop, out, report);
 }
 
 // Each line of `lines` (each ending in LF) converted and written with its

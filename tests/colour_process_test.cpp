@@ -105,13 +105,18 @@ outcome run_piped(const std::string& input, const std::vector<std::string>& args
   return {wait_status(pid), got, read_file(err_path)};
 }
 
-// The program's output on a terminal that passes bytes as they are, the
-// input a file operand.
-std::string run_on_terminal(const std::string& input, std::vector<std::string> args) {
+void raw(termios& mode) {
+  cfmakeraw(&mode);
+}
+
+// What the terminal shows of the program's output, the input a file
+// operand; by default a terminal that passes bytes as they are.
+std::string run_on_terminal(const std::string& input, std::vector<std::string> args,
+                            void (*adjust)(termios&) = raw) {
   const std::string in_path = temp_path("typed");
   write_file(in_path, input);
   args.push_back(in_path);
-  const auto [master, pid] = start_on_terminal([](termios& mode) { cfmakeraw(&mode); }, -1, args);
+  const auto [master, pid] = start_on_terminal(adjust, -1, args);
   if (master < 0) {
     return {};
   }
@@ -164,6 +169,20 @@ TEST(Process, Colour) {
     }
     EXPECT_TRUE(out == (c.coloured ? COLOURED : PLAIN)) << c.what << ": " << out.substr(0, 80);
   }
+}
+
+// A Windows console, as Wine gives it to a program in a pseudo-terminal,
+// shows the colour; Wine draws the console's text with escapes of its own.
+TEST(Process, ColourAtAConsoleUnderWine) {
+  if (!program().windows) {
+    GTEST_SKIP() << "for a Windows build";
+  }
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const no_color_as environment(nullptr);
+  const std::string shown =
+      run_on_terminal(WATASHI_WA + GAKUSEI + DESU + MARU + "\n", {}, [](termios&) {});
+  EXPECT_NE(shown.find("32m\u304A\u3044\u3060\u3070"), std::string::npos) << shown;  // おいだば
+  EXPECT_NE(shown.find("32m\u3060\u3059"), std::string::npos) << shown;              // だす
 }
 
 // Words of one's own are coloured as they are replaced; a word that an entry

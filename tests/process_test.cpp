@@ -644,8 +644,9 @@ TEST(Process, ConsoleUnderWine) {
     GTEST_SKIP() << "for a Windows build";
   }
   setenv("LC_ALL", "C.UTF-8", 1);
-  const auto [master, pid] =
-      start_on_terminal([](termios& mode) { mode.c_cc[VSUSP] = _POSIX_VDISABLE; });
+  // (Without colour, whose escapes would come between the words.)
+  const auto [master, pid] = start_on_terminal(
+      [](termios& mode) { mode.c_cc[VSUSP] = _POSIX_VDISABLE; }, STDERR_FILENO, {"--color=never"});
   ASSERT_GE(master, 0);
 
   // The console is ready once it has taken the terminal out of line mode;
