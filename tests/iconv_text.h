@@ -41,6 +41,12 @@ inline std::optional<std::string> utf8_to_sjis(std::string_view s) {
   return iconv_text(s, "UTF-8", "CP932");
 }
 
+// Whether this system's iconv knows code page 932: a cross-built test run
+// under an emulator with the cross compiler's C library has no converters.
+inline bool have_cp932() {
+  return sjis_to_utf8("\x82\xA0").has_value();
+}
+
 }  // namespace namari
 
 #endif

@@ -26,13 +26,16 @@ namespace namari {
 
 // The program under test, from the environment: NAMARI_PROGRAM is its
 // command line, words separated by spaces (a Windows build runs as
-// "wine64 build-windows/namari-sjis.exe").  Its name says which program it is:
-// namari reads and writes UTF-8, namari-sjis Shift_JIS.
+// "wine64 build-windows/namari-sjis.exe", an ARM64 one as
+// "qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm64/namari").  Its name
+// says which program it is: namari reads and writes UTF-8, namari-sjis
+// Shift_JIS.
 struct program_under_test {
   std::vector<std::string> words;
   std::string name;  // the name it gives in its messages
   encoding enc;
-  bool windows;  // run under Wine
+  bool windows;   // run under Wine
+  bool emulated;  // run under qemu's user-mode emulator
 };
 
 inline const program_under_test& program() {
@@ -49,6 +52,9 @@ inline const program_under_test& program() {
       p.windows = file.ends_with(".exe");
       p.name = file.substr(0, p.windows ? file.size() - 4 : file.size());
       p.enc = p.name.ends_with("-sjis") ? encoding::sjis : encoding::utf8;
+      std::string_view first = p.words.front();
+      first.remove_prefix(first.find_last_of('/') + 1);
+      p.emulated = first.starts_with("qemu-");
     }
     return p;
   }();

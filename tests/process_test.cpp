@@ -270,8 +270,22 @@ constexpr bool under_asan = __has_feature(address_sanitizer);
 constexpr bool under_asan = false;
 #endif
 
+// The peak resident size, in KiB, of a run of the program that converts
+// nothing: under an emulator, mostly the emulator's own.
+long resident_size_at_rest() {
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t pid = spawn(null, null, null, {"--version"});
+  close(null);
+  int status = 0;
+  rusage usage{};
+  EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+  return usage.ru_maxrss;
+}
+
 // A line of over 1 GiB without an LF, made on the fly, comes out whole and
-// right in a few megabytes of memory.
+// right in a few megabytes of memory.  Under an emulator, which runs the
+// program some twenty times slower, the line is 64 MiB: still far more than
+// the program may hold.
 TEST(Process, GigabyteLineThroughAPipe) {
   if (under_asan) {
     GTEST_SKIP() << "resident size is not the program's own under AddressSanitizer";
@@ -282,7 +296,8 @@ TEST(Process, GigabyteLineThroughAPipe) {
   const std::string unit =
       text("A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42");  // Aありません。
   const std::string unit_out = text("A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42");  // Aねえっす。
-  const std::size_t units = ((std::size_t{1} << 30) + unit.size() - 1) / unit.size();
+  const std::size_t size = program().emulated ? std::size_t{64} << 20 : std::size_t{1} << 30;
+  const std::size_t units = (size + unit.size() - 1) / unit.size();
   int in[2];
   int out[2];
   ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);  // the program must not hold the write end itself
@@ -322,7 +337,8 @@ TEST(Process, GigabyteLineThroughAPipe) {
   EXPECT_EQ(at, body + end.size());
   EXPECT_TRUE(same);
   EXPECT_EQ(tail, end);
-  EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "peak resident size in KiB";
+  const long emulator = program().emulated ? resident_size_at_rest() : 0;
+  EXPECT_LT(usage.ru_maxrss, 16 * 1024 + emulator) << "peak resident size in KiB";
 }
 
 // The message a failure gives: the program's name, what failed and the

@@ -21,6 +21,9 @@ namespace {
 
 // The UTF-8 vocabulary holds exactly the rows of the Shift_JIS one.
 TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
+  if (!have_cp932()) {
+    GTEST_SKIP() << "iconv has no CP932 here";
+  }
   std::map<std::string, std::string> from_sjis;
   for (const vocabulary_entry& row : sjis_vocabulary) {
     const auto key = sjis_to_utf8(row.key);
@@ -42,6 +45,9 @@ std::string by_way_of_cp932(std::string_view line) {
 }
 
 TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
+  if (!have_cp932()) {
+    GTEST_SKIP() << "iconv has no CP932 here";
+  }
   int checked = 0;
   for (const example& e : examples) {
     const auto in = sjis_to_utf8(e.in);
@@ -57,6 +63,9 @@ TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
 // Random text that survives a round trip through code page 932 comes out
 // as it would by that road.
 TEST(ConvertUtf8, RandomTextAsThroughCp932) {
+  if (!have_cp932()) {
+    GTEST_SKIP() << "iconv has no CP932 here";
+  }
   random_text text(932, encoding::utf8);
   auto survives = [](std::string_view s) {
     const auto there = utf8_to_sjis(s);
