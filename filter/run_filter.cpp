@@ -28,7 +28,7 @@ static_assert(DOS_BLOCK_SIZE <= sizeof output_block);
 // The converter over the vocabulary in use, and where the line loop puts
 // its output: lines.converted, or a buffer of the vocabulary's growth
 // times the line buffer; both set once, before any input is read.
-text_converter converter = utf8_lines;
+text_converter converter = converter_of(encoding::utf8);
 char* converted = lines.converted;
 
 // Each replaced word in green, as diff colours what was added, when the

@@ -3,16 +3,19 @@
 // gives; in DOS text every output line ends in CR LF with no other CR or
 // LF.  The first byte sets the size of the reads, the second how often the
 // rest is repeated, so that lines longer than the line buffer come up too,
-// and which program it is.
+// and which program it is.  Each kernel this machine runs is put in use in
+// turn; one that differs is named on standard error before the abort.
 #include <namari/namari.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "libnamari/implementation.h"
 #include "tests/feed.h"
 #include "tests/model.h"
 
@@ -55,8 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string expected = model::program_output(program, input);
-  if (feed(program, input, {block}).out != expected || whole_text(program, input) != expected) {
-    std::abort();
+  for (const implementation* kernel : runnable_implementations()) {
+    set_active_implementation(*kernel);
+    if (feed(program, input, {block}).out != expected || whole_text(program, input) != expected) {
+      std::fprintf(stderr, "fuzz_filter: the %.*s kernel differs from the model\n",
+                   static_cast<int>(kernel->name.size()), kernel->name.data());
+      std::abort();
+    }
   }
   if (rules.dos && !lines_well_ended(expected)) {
     std::abort();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "libnamari/convert.h"
+#include "libnamari/implementation.h"
 #include "libnamari/line_loop.h"
 
 static_assert(NAMARI_MAX_GROWTH == namari::DIALECT_MAX_GROWTH,
@@ -23,7 +24,7 @@ std::size_t filter_dos_text(std::string_view text, char* out) {
     text = {text.data(), static_cast<std::size_t>(static_cast<const char*>(sub) - text.data())};
   }
   if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
-    return convert_text(sjis_lines, dos_text, text, out);
+    return convert_text(active_implementation().sjis, dos_text, text, out);
   }
   line_buffers<LINE_BUFFER_SIZE> buffers;
   line_loop loop(encoding::sjis, buffers);
@@ -42,12 +43,14 @@ std::size_t filter_dos_text(std::string_view text, char* out) {
 
 }  // namespace
 
+// A call for each line: through the implementation in use as it stands,
+// `unchosen` included, with no test.
 size_t namari_convert_sjis(const char* line, size_t size, char* out) {
-  return namari::sjis_lines.convert_line({line, size}, out);
+  return namari::active.load(std::memory_order_relaxed)->sjis.convert_line({line, size}, out);
 }
 
 size_t namari_convert_utf8(const char* line, size_t size, char* out) {
-  return namari::utf8_lines.convert_line({line, size}, out);
+  return namari::active.load(std::memory_order_relaxed)->utf8.convert_line({line, size}, out);
 }
 
 size_t namari_filter_sjis(const char* text, size_t size, char* out) {
@@ -56,5 +59,6 @@ size_t namari_filter_sjis(const char* text, size_t size, char* out) {
 
 size_t namari_filter_utf8(const char* text, size_t size, char* out) {
   return size == 0 ? 0
-                   : namari::convert_text(namari::utf8_lines, namari::unix_text, {text, size}, out);
+                   : namari::convert_text(namari::active_implementation().utf8, namari::unix_text,
+                                          {text, size}, out);
 }

@@ -16,8 +16,9 @@ struct convert_progress {
   std::size_t written;   // output bytes that stand for them
 };
 
-// One encoding's converter over its vocabulary.  Output buffers must hold
-// DIALECT_MAX_GROWTH times the input.
+// One encoding's converter over its vocabulary, by one kernel
+// (implementation.h).  Output buffers must hold DIALECT_MAX_GROWTH times
+// the input.
 struct line_converter {
   // Converts a whole line (without its line end) into `out` and returns the
   // number of bytes written.  At each position the longest key that starts
@@ -41,9 +42,6 @@ struct line_converter {
   std::size_t (*convert_dos_lines)(std::string_view lines, char* out);
   std::size_t (*convert_unix_lines)(std::string_view lines, char* out);
 };
-
-extern const line_converter sjis_lines;
-extern const line_converter utf8_lines;
 
 }  // namespace namari
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "libnamari/convert.h"
+#include "libnamari/implementation.h"
 #include "libnamari/text_converter.h"
 #include "libnamari/text_rules.h"
 
@@ -24,9 +25,10 @@ struct line_buffers {
   char converted[DIALECT_MAX_GROWTH * N + 2];
 };
 
-// The converter of the program's encoding.
+// The converter of the program's encoding, by the implementation in use.
 inline const line_converter& converter_of(encoding program) {
-  return program == encoding::sjis ? sjis_lines : utf8_lines;
+  const implementation& in_use = active_implementation();
+  return program == encoding::sjis ? in_use.sjis : in_use.utf8;
 }
 
 class line_loop {

@@ -1,30 +1,7 @@
 // The longest-match converter over a compiled vocabulary (index.h), in
-// Shift_JIS or UTF-8 by the vocabulary's character rules.
-//
-// The text is read 64 bytes at a time.  A vector test marks the positions
-// whose first bytes may begin a key (index.h's pair ranges with SSE2, its
-// byte-shuffle buckets with AVX2); in Shift_JIS a mark counts only where a
-// character starts, which the lead bytes before it decide.  Each mark is
-// looked up: the perfect hash of its first character gives its slot, whose
-// filter of second characters says at once whether a longer key may follow
-// (if not, the character alone decides); if one may, the keys that start
-// with it are tried, longest first, and the first whose bytes follow wins.
-// Everything between replaced keys is copied as it stands, sixteen bytes at
-// a time (32 with AVX2).  One call may convert many lines: an LF then ends
-// a line, so a key stops there and a key cut by it is copied; where an LF
-// is written as CR LF, the LFs are marks too.
-//
-// Byte comparison is character comparison here: every key is whole
-// characters, so bytes equal to a key's bytes, from a position where a
-// character starts, are the key's characters.  In UTF-8 any byte that is
-// not a continuation byte starts a character, and every key's first byte is
-// such a byte.
-//
-// Near the end of the line the bytes are copied into a buffer padded with
-// zeros, so that the same vector reads never pass the end of the caller's
-// memory; the converted bytes come back through a buffer of their own.  A
-// line shorter than that has a function of its own, and one of plain ASCII
-// is copied at once.
+// Shift_JIS or UTF-8 by the vocabulary's character rules, written once over
+// a kernel (kernels/interface.h) that scans, compares and copies with one
+// instruction set.  docs/design.md tells how it works and why.
 #ifndef NAMARI_LIBNAMARI_LONGEST_MATCH_H
 #define NAMARI_LIBNAMARI_LONGEST_MATCH_H
 
@@ -32,12 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 
-#include "libnamari/bytes16.h"
 #include "libnamari/convert.h"
 #include "libnamari/index.h"
-#include "libnamari/scan_avx2.h"
+#include "libnamari/kernels/interface.h"
 
 namespace namari {
 
@@ -48,20 +23,17 @@ enum class line_ends {
   kept,  // each LF, or CR LF, ends a line and is written as it stands
 };
 
-// Which of the converter's paths to take: AVX2 where the processor has it,
-// or SSE2 alone whatever it has (the path of processors without AVX2, for
-// the tests to reach on any machine).
-enum class simd_path { best, sse2 };
-
-template <class Index, simd_path Path = simd_path::best>
+template <class Index, class Kernel>
 class longest_match {
   using chars = typename Index::chars;
+  using bytes16 = typename Kernel::bytes16;
+  using block = typename Kernel::block;
   static constexpr const auto& t = Index::tables;
   static constexpr std::size_t width = Index::first_width;
   static constexpr std::size_t CHUNK = 64;
   // The reads and writes a chunk makes in place reach this far past its
-  // start: the chunk, a lookup's sixteen bytes after a first character and
-  // a copy's or a replacement's 32 written.
+  // start: the chunk, a lookup's sixteen bytes after a first character or
+  // the scan's after the chunk, and a copy's or a replacement's 32 written.
   static constexpr std::size_t REACH = CHUNK + 32;
   static_assert(width + MAX_KEY_TAIL < 32 && MAX_REPLACEMENT <= 32);
   // A mark's first two characters come in one eight-byte load.
@@ -79,29 +51,13 @@ class longest_match {
     std::uint64_t trail;
   };
 
-  // The unit of copies: sixteen bytes, or 32 on the AVX2 path.
-  struct bytes16_moves {
-    static constexpr std::size_t size = 16;
-    static void move(const char* from, char* to) { bytes16::load(from).store(to); }
-    static void zero(char* to) { bytes16::zeros().store(to); }
-  };
-#ifdef NAMARI_AVX2
-  template <bool Avx2>
-  using block = std::conditional_t<Avx2, bytes32, bytes16_moves>;
-#else
-  template <bool Avx2>
-  using block = bytes16_moves;
-#endif
-
   // Copies n bytes a block at a time: up to a block less one byte more is
   // read and written, which the callers leave room for.
-  template <bool Avx2>
-  __attribute__((always_inline)) static void copy(const char* from, char* to, std::size_t n) {
-    using unit = block<Avx2>;
+  static void copy(const char* from, char* to, std::size_t n) {
     std::size_t i = 0;
     do {
-      unit::move(from + i, to + i);
-      i += unit::size;
+      block::move(from + i, to + i);
+      i += block::size;
     } while (i < n);
   }
 
@@ -192,45 +148,6 @@ class longest_match {
     std::uint64_t x;
     std::memcpy(&x, at, 8);
     return x;
-  }
-
-  static bytes16 in_range(bytes16 v, std::uint8_t lo, std::uint8_t hi) {
-    return lo == hi ? v.equal(lo) : v.within(lo, hi);
-  }
-
-  // The positions in the 64 bytes at `at` whose pair of bytes may begin a
-  // key, (in Shift_JIS) those that hold a lead byte, and (when asked) the
-  // LFs.
-  template <bool Lfs>
-  static chunk_bits scan(const char* at) {
-    chunk_bits c{0, 0, 0};
-    const bytes16 v[4] = {bytes16::load(at), bytes16::load(at + 16), bytes16::load(at + 32),
-                          bytes16::load(at + 48)};
-    if constexpr (Lfs) {
-      for (std::size_t j = 0; j < 4; ++j) {
-        c.lfs |= std::uint64_t{v[j].equal('\n').bits()} << (16 * j);
-      }
-    }
-    // Every key starts with a byte of 0x80 or above: text below it is passed.
-    if (((v[0] | v[1]) | (v[2] | v[3])).bits() == 0) {
-      return c;
-    }
-    for (std::size_t j = 0; j < 4; ++j) {
-      const bytes16 next = bytes16::load(at + 16 * j + 1);
-      bytes16 any = in_range(v[j], t.groups[0].first_lo, t.groups[0].first_hi) &
-                    in_range(next, t.groups[0].second_lo, t.groups[0].second_hi);
-      for (std::size_t g = 1; g < t.group_count; ++g) {
-        any = any | (in_range(v[j], t.groups[g].first_lo, t.groups[g].first_hi) &
-                     in_range(next, t.groups[g].second_lo, t.groups[g].second_hi));
-      }
-      c.marks |= std::uint64_t{any.bits()} << (16 * j);
-      if constexpr (!chars::self_synchronizing) {
-        const std::uint32_t high = v[j].bits();
-        const std::uint32_t single = v[j].within(0xA0, 0xDF).bits();
-        c.leads |= std::uint64_t{high & ~single} << (16 * j);
-      }
-    }
-    return c;
   }
 
   // Shift_JIS: the lead bytes among 64 that start a character, from the
@@ -324,24 +241,20 @@ class longest_match {
   }
 
   // Writes the text from c.p to `to` as it stands.
-  template <bool Avx2>
-  __attribute__((always_inline)) static void copy_to(const char* to, cursor& c) {
-    copy<Avx2>(c.p, c.q, static_cast<std::size_t>(to - c.p));
+  static void copy_to(const char* to, cursor& c) {
+    copy(c.p, c.q, static_cast<std::size_t>(to - c.p));
     c.q += to - c.p;
     c.p = to;
   }
 
   // Writes the text before `key` as it stands and then the replacement of
   // the key's `size` bytes.
-  template <bool Avx2>
-  __attribute__((always_inline)) static void replace(const char* key, std::size_t size,
-                                                     const char* replacement,
-                                                     std::size_t replacement_size, cursor& c) {
-    copy_to<Avx2>(key, c);
-    using unit = block<Avx2>;
-    unit::move(replacement, c.q);
-    if constexpr (t.longest_replacement > unit::size) {
-      unit::move(replacement + unit::size, c.q + unit::size);
+  static void replace(const char* key, std::size_t size, const char* replacement,
+                      std::size_t replacement_size, cursor& c) {
+    copy_to(key, c);
+    block::move(replacement, c.q);
+    if constexpr (t.longest_replacement > block::size) {
+      block::move(replacement + block::size, c.q + block::size);
     }
     c.q += replacement_size;
     c.p = key + size;
@@ -350,20 +263,17 @@ class longest_match {
   // Converts the marks of the 64 bytes at `chunk` that lie before `stop`;
   // the text ends at `end`.
   // In a padded copy, a chunk whose marks all lie in its first half has
-  // only that half scanned.
-  template <line_ends Ends, bool Avx2, bool Padded>
+  // only that half scanned.  Compiled into each of its callers' loops, so
+  // that the scan's constants and the cursor stay in registers.
+  template <line_ends Ends, bool Padded>
   __attribute__((always_inline)) static cursor convert_chunk(const char* chunk, const char* end,
                                                              const char* stop, cursor c) {
     constexpr bool crlf = Ends == line_ends::crlf;
     chunk_bits bits;
-    if constexpr (Avx2) {
-      if (Padded && stop - chunk <= static_cast<std::ptrdiff_t>(CHUNK / 2)) {
-        bits = scan_avx2<Index, !chars::self_synchronizing, crlf, true>(chunk);
-      } else {
-        bits = scan_avx2<Index, !chars::self_synchronizing, crlf, false>(chunk);
-      }
+    if (Padded && stop - chunk <= static_cast<std::ptrdiff_t>(CHUNK / 2)) {
+      bits = Kernel::template scan<Index, crlf, true>(chunk);
     } else {
-      bits = scan<crlf>(chunk);
+      bits = Kernel::template scan<Index, crlf, false>(chunk);
     }
     std::uint64_t marks = bits.marks;
     if constexpr (!chars::self_synchronizing) {
@@ -384,7 +294,7 @@ class longest_match {
       const char* m = chunk + at;
       const std::uint64_t word = load64(m);
       if (crlf && static_cast<char>(word) == '\n') {
-        copy_to<Avx2>(m, c);
+        copy_to(m, c);
         std::memcpy(c.q, "\r\n", 2);
         c.q += 2;
         c.p = m + 1;
@@ -399,7 +309,7 @@ class longest_match {
       if (!may_be_longer(s, word)) {
         if (slot.single) {
           marks &= ~(((std::uint64_t{1} << width) - 1) << at);
-          replace<Avx2>(m, width, t.pool + slot.single_replacement, slot.single_size, c);
+          replace(m, width, t.pool + slot.single_replacement, slot.single_size, c);
         }
         continue;
       }
@@ -410,9 +320,9 @@ class longest_match {
       // No key is looked for inside this one.
       marks &= ~(((std::uint64_t{1} << f.size) - 1) << at);
       if (f.replacement != nullptr) {
-        replace<Avx2>(m, f.size, f.replacement, f.replacement_size, c);
+        replace(m, f.size, f.replacement, f.replacement_size, c);
       } else {
-        copy_to<Avx2>(m, c);
+        copy_to(m, c);
         copy_exact(m, c.q, f.size);
         c.q += f.size;
         c.p = m + f.size;
@@ -442,128 +352,12 @@ class longest_match {
   // at an LF or the text's end, and stop is its end.
   template <line_ends Ends = line_ends::none>
   static convert_progress convert(std::string_view line, std::size_t stop, char* out) {
-    if (use_avx2()) {
-      return convert_avx2<Ends>(line, stop, out);
-    }
-    return convert_with<Ends, false>(line, stop, out);
-  }
-
- private:
-  static bool use_avx2() {
-    return Path == simd_path::best && have_avx2();
-  }
-
-  // The same with AVX2: everything it calls but the tail is compiled into
-  // it, so that the scan's tables stay in registers from chunk to chunk.
-  template <line_ends Ends>
-  NAMARI_AVX2_TARGET __attribute__((flatten)) static convert_progress convert_avx2(
-      std::string_view line, std::size_t stop, char* out) {
-    return convert_with<Ends, true>(line, stop, out);
-  }
-
-  // A padded copy of the last n bytes of a text, fewer than REACH: zeros
-  // after them, where no key is found, since no key holds a NUL.
-  struct padded {
-    alignas(16) char text[REACH + CHUNK + 32];
-  };
-
-  template <bool Avx2>
-  __attribute__((always_inline)) static void pad(const char* in, std::size_t n, padded& p) {
-    using unit = block<Avx2>;
-    copy_exact(in, p.text, n);
-    // Unrolled, so that the compiler makes no call or string instruction of
-    // these few stores.
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < REACH; i += unit::size) {
-      unit::zero(p.text + n + i);
-    }
-  }
-
-  // The last bytes of `line`, from `base` on, fewer than REACH, converted
-  // from the cursor `c` as far as `stop` in a padded copy, into a buffer of
-  // their own and then written out after the output's first `out`.  Kept
-  // out of the loops of convert_with.
-  //
-  // A character starts at `settled`, the end of the last key replaced
-  // before `base` (or the line's start): as far back as finish_at may look
-  // when no key is replaced after it.
-  template <line_ends Ends, bool Avx2>
-  __attribute__((always_inline)) static convert_progress convert_tail(std::string_view line,
-                                                                      std::size_t base,
-                                                                      std::size_t stop,
-                                                                      std::size_t settled, cursor c,
-                                                                      char* out) {
-    padded in;
-    alignas(16) char converted[growth * REACH + 64];
-    const std::size_t left = line.size() - base;
-    pad<Avx2>(line.data() + base, left, in);
-    const char* start = in.text + (c.p - (line.data() + base));
-    cursor local{start, converted, c.trail};
-    for (std::size_t b = 0; b < stop - base; b += CHUNK) {
-      local = convert_chunk<Ends, Avx2, true>(in.text + b, in.text + left, in.text + (stop - base),
-                                              local);
-    }
-    if (local.p > start) {
-      settled = base + static_cast<std::size_t>(local.p - in.text);
-    }
-    const std::size_t to = finish_at(line, stop, settled);
-    copy_to<Avx2>(in.text + (to - base), local);
-    const auto written = static_cast<std::size_t>(local.q - converted);
-    copy_exact(converted, c.q, written);
-    return {to, static_cast<std::size_t>(c.q - out) + written};
-  }
-
-  // A whole line shorter than a chunk, the same way in one chunk: it needs
-  // nothing of the longer lines' loops.
-  template <bool Avx2>
-  __attribute__((always_inline)) static std::size_t convert_short(const char* line, std::size_t n,
-                                                                  char* out) {
-    padded in;
-    alignas(16) char converted[growth * CHUNK + 32];
-    pad<Avx2>(line, n, in);
-    cursor c = convert_chunk<line_ends::none, Avx2, true>(in.text, in.text + n, in.text + n,
-                                                          {in.text, converted, 0});
-    copy_to<Avx2>(in.text + n, c);
-    const auto written = static_cast<std::size_t>(c.q - converted);
-    copy_exact(converted, out, written);
-    return written;
-  }
-
-  // Each of the two on each path, a function of its own.
-  template <line_ends Ends>
-  NAMARI_AVX2_TARGET __attribute__((flatten, noinline)) static convert_progress convert_tail_avx2(
-      std::string_view line, std::size_t base, std::size_t stop, std::size_t settled, cursor c,
-      char* out) {
-    return convert_tail<Ends, true>(line, base, stop, settled, c, out);
-  }
-
-  template <line_ends Ends>
-  __attribute__((noinline)) static convert_progress convert_tail_sse2(std::string_view line,
-                                                                      std::size_t base,
-                                                                      std::size_t stop,
-                                                                      std::size_t settled, cursor c,
-                                                                      char* out) {
-    return convert_tail<Ends, false>(line, base, stop, settled, c, out);
-  }
-
-  NAMARI_AVX2_TARGET __attribute__((flatten, noinline)) static std::size_t convert_short_avx2(
-      const char* line, std::size_t n, char* out) {
-    return convert_short<true>(line, n, out);
-  }
-
-  __attribute__((noinline)) static std::size_t convert_short_sse2(const char* line, std::size_t n,
-                                                                  char* out) {
-    return convert_short<false>(line, n, out);
-  }
-
-  template <line_ends Ends, bool Avx2>
-  static convert_progress convert_with(std::string_view line, std::size_t stop, char* out) {
     const char* in = line.data();
     const std::size_t n = line.size();
     cursor c{in, out, 0};
     std::size_t base = 0;
     for (; base < stop && base + REACH <= n; base += CHUNK) {
-      c = convert_chunk<Ends, Avx2, false>(in + base, in + n, in + stop, c);
+      c = convert_chunk<Ends, false>(in + base, in + n, in + stop, c);
     }
     if (base >= stop) {
       const std::size_t to = finish_at(line, stop, static_cast<std::size_t>(c.p - in));
@@ -574,19 +368,80 @@ class longest_match {
     // rest, written out first, may end inside one.
     const auto settled = static_cast<std::size_t>(c.p - in);
     if (c.p < in + base) {
-      copy_to<Avx2>(in + base, c);
+      copy_to(in + base, c);
     }
-    if constexpr (Avx2) {
-      return convert_tail_avx2<Ends>(line, base, stop, settled, c, out);
-    } else {
-      return convert_tail_sse2<Ends>(line, base, stop, settled, c, out);
+    return convert_tail<Ends>(line, base, stop, settled, c, out);
+  }
+
+ private:
+  // A padded copy of the last n bytes of a text, fewer than REACH: zeros
+  // after them, where no key is found, since no key holds a NUL.
+  struct padded {
+    alignas(16) char text[REACH + CHUNK + 32];
+  };
+
+  static void pad(const char* in, std::size_t n, padded& p) {
+    copy_exact(in, p.text, n);
+    // Unrolled, so that the compiler makes no call or string instruction of
+    // these few stores.
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < REACH; i += block::size) {
+      block::zero(p.text + n + i);
     }
+  }
+
+  // The last bytes of `line`, from `base` on, fewer than REACH, converted
+  // from the cursor `c` as far as `stop` in a padded copy, into a buffer of
+  // their own and then written out after the output's first `out`.  Kept
+  // out of the loops of convert, which it would crowd.
+  //
+  // A character starts at `settled`, the end of the last key replaced
+  // before `base` (or the line's start): as far back as finish_at may look
+  // when no key is replaced after it.
+  template <line_ends Ends>
+  __attribute__((noinline)) static convert_progress convert_tail(std::string_view line,
+                                                                 std::size_t base, std::size_t stop,
+                                                                 std::size_t settled, cursor c,
+                                                                 char* out) {
+    padded in;
+    alignas(16) char converted[growth * REACH + 64];
+    const std::size_t left = line.size() - base;
+    pad(line.data() + base, left, in);
+    const char* start = in.text + (c.p - (line.data() + base));
+    cursor local{start, converted, c.trail};
+    for (std::size_t b = 0; b < stop - base; b += CHUNK) {
+      local =
+          convert_chunk<Ends, true>(in.text + b, in.text + left, in.text + (stop - base), local);
+    }
+    if (local.p > start) {
+      settled = base + static_cast<std::size_t>(local.p - in.text);
+    }
+    const std::size_t to = finish_at(line, stop, settled);
+    copy_to(in.text + (to - base), local);
+    const auto written = static_cast<std::size_t>(local.q - converted);
+    copy_exact(converted, c.q, written);
+    return {to, static_cast<std::size_t>(c.q - out) + written};
+  }
+
+  // A whole line shorter than a chunk, the same way in one chunk: it needs
+  // nothing of the longer lines' loops.
+  __attribute__((noinline)) static std::size_t convert_short(const char* line, std::size_t n,
+                                                             char* out) {
+    padded in;
+    alignas(16) char converted[growth * CHUNK + 32];
+    pad(line, n, in);
+    cursor c = convert_chunk<line_ends::none, true>(in.text, in.text + n, in.text + n,
+                                                    {in.text, converted, 0});
+    copy_to(in.text + n, c);
+    const auto written = static_cast<std::size_t>(c.q - converted);
+    copy_exact(converted, out, written);
+    return written;
   }
 
  public:
   // The converter's entries, as line_converter (convert.h) says.
   static std::size_t convert_line(std::string_view line, char* out) {
-    // A line shorter than REACH needs none of convert_with's loops.
+    // A line shorter than REACH needs none of convert's loops.
     const std::size_t n = line.size();
     if (n >= REACH) {
       return convert(line, n, out).written;
@@ -597,15 +452,10 @@ class longest_match {
     if (n < CHUNK && copy_if_plain(line.data(), out, n)) {
       return n;
     }
-    const bool avx2 = use_avx2();
     if (n < CHUNK) {
-      return avx2 ? convert_short_avx2(line.data(), n, out)
-                  : convert_short_sse2(line.data(), n, out);
+      return convert_short(line.data(), n, out);
     }
-    const cursor start{line.data(), out, 0};
-    return (avx2 ? convert_tail_avx2<line_ends::none>(line, 0, n, 0, start, out)
-                 : convert_tail_sse2<line_ends::none>(line, 0, n, 0, start, out))
-        .written;
+    return convert_tail<line_ends::none>(line, 0, n, 0, {line.data(), out, 0}, out).written;
   }
 
   static convert_progress convert_settled(std::string_view front, char* out) {
@@ -655,6 +505,14 @@ class longest_match {
     }
   }
 };
+
+// The converter's entries for one vocabulary and one kernel.
+template <class Index, class Kernel>
+constexpr line_converter line_converter_of() {
+  using match = longest_match<Index, Kernel>;
+  return {match::convert_line, match::convert_settled, match::convert_dos_lines,
+          match::convert_unix_lines};
+}
 
 }  // namespace namari
 

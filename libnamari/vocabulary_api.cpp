@@ -132,7 +132,7 @@ namespace namari {
 
 text_converter converter_of(const namari_vocabulary* v) {
   if (is_builtin(v)) {
-    return v->chars == encoding::sjis ? sjis_lines : utf8_lines;
+    return converter_of(v->chars);
   }
   return text_converter(*v->runtime);
 }

@@ -11,6 +11,7 @@
 #include "tests/converted.h"
 #include "tests/examples.h"
 #include "tests/hex.h"
+#include "tests/kernels.h"
 #include "tests/model.h"
 #include "tests/random_text.h"
 
@@ -23,13 +24,16 @@ struct interface_case {
   const char* name;
   encoding chars;
   c_function c_convert;
-  const line_converter& convert;
 };
 
 const interface_case interfaces[] = {
-    {"namari_convert_sjis", encoding::sjis, namari_convert_sjis, sjis_lines},
-    {"namari_convert_utf8", encoding::utf8, namari_convert_utf8, utf8_lines},
+    {"namari_convert_sjis", encoding::sjis, namari_convert_sjis},
+    {"namari_convert_utf8", encoding::utf8, namari_convert_utf8},
 };
+
+// The functions of the C interface convert by the kernel in use.
+class Api : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(Api);
 
 // Into a buffer of exactly `room` bytes, the documented size, so that the
 // sanitizers see a byte written past it.
@@ -44,18 +48,18 @@ std::string through_c(c_function convert, std::string_view line) {
   return into_exact_room(convert, line, NAMARI_MAX_GROWTH * line.size());
 }
 
-TEST(Api, CFunctionsAgreeWithTheConverterOnRandomLines) {
+TEST_P(Api, CFunctionsAgreeWithTheConverterOnRandomLines) {
   for (const interface_case& api : interfaces) {
     random_text text(9, api.chars);
     for (int i = 0; i < 50000; ++i) {
       const std::string line = text.line(text.below(20));
-      ASSERT_EQ(hex(through_c(api.c_convert, line)), hex(converted(line, api.convert)))
+      ASSERT_EQ(hex(through_c(api.c_convert, line)), hex(converted(line, converter(api.chars))))
           << api.name << " " << hex(line);
     }
   }
 }
 
-TEST(Api, EmptyTextWithNullPointers) {
+TEST_P(Api, EmptyTextWithNullPointers) {
   EXPECT_EQ(namari_convert_sjis(nullptr, 0, nullptr), 0u);
   EXPECT_EQ(namari_convert_utf8(nullptr, 0, nullptr), 0u);
   EXPECT_EQ(namari_filter_sjis(nullptr, 0, nullptr), 0u);
@@ -80,7 +84,8 @@ std::string filtered(c_function filter, std::string_view text) {
 // The whole-text functions write what the programs write: every text rule
 // in play (CR anywhere, CR LF, SUB, a last line without LF) and lines longer
 // than the line buffer.
-TEST(Api, WholeTextFunctionsWriteWhatTheProgramsWrite) {
+// Each kernel in turn on each text.
+TEST(ApiOnEachKernel, WholeTextFunctionsWriteWhatTheProgramsWrite) {
   for (const whole_text_case& api : whole_texts) {
     random_text text(13, api.program);
     for (int i = 0; i < 300; ++i) {
@@ -89,22 +94,26 @@ TEST(Api, WholeTextFunctionsWriteWhatTheProgramsWrite) {
         input += '\x1a';
         input += text.stream(2, 5);
       }
-      ASSERT_TRUE(filtered(api.c_filter, input) == model::program_output(api.program, input))
-          << api.name << " text " << i << ": " << hex(input.substr(0, 200));
+      const std::string expected = model::program_output(api.program, input);
+      ASSERT_NO_FATAL_FAILURE(on_each_kernel([&](const implementation& kernel) {
+        ASSERT_TRUE(filtered(api.c_filter, input) == expected)
+            << kernel.name << ", " << api.name << " text " << i << ": "
+            << hex(input.substr(0, 200));
+      }));
     }
   }
 }
 
 // The bound is reached: い。 doubles into いンだ。, and namari-sjis ends the
 // unterminated line with CR LF.
-TEST(Api, WholeTextBoundIsReached) {
+TEST_P(Api, WholeTextBoundIsReached) {
   const std::string i_maru = "\x82\xA2\x81\x42";  // い。
   const std::string text = i_maru + i_maru + i_maru;
   EXPECT_EQ(filtered(namari_filter_sjis, text).size(), NAMARI_FILTER_BOUND(text.size()));
   EXPECT_EQ(filter_utf8("い。い。\n"), "いンだ。いンだ。\n");
 }
 
-TEST(Api, CppFunctionsGiveTheWorkedExamples) {
+TEST_P(Api, CppFunctionsGiveTheWorkedExamples) {
   for (const example& e : examples) {
     EXPECT_EQ(convert_sjis(e.in), e.out) << hex(e.in);
     EXPECT_EQ(filter_sjis(std::string(e.in) + "\n"), std::string(e.out) + "\r\n") << hex(e.in);
@@ -138,7 +147,7 @@ int mismatches_among_threads(const std::vector<std::string>& inputs,
   return mismatches[0] + mismatches[1] + mismatches[2] + mismatches[3];
 }
 
-TEST(Api, ThreadsGiveTheSameResultsAsOne) {
+TEST_P(Api, ThreadsGiveTheSameResultsAsOne) {
   for (const interface_case& api : interfaces) {
     random_text text(11, api.chars);
     std::vector<std::string> lines;

@@ -17,14 +17,19 @@ namespace {
 
 using namespace std::string_view_literals;
 
-TEST(ConvertLine, WorkedExamples) {
+class ConvertLine : public each_kernel {};
+class ConvertSettled : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(ConvertLine);
+NAMARI_ON_EACH_KERNEL(ConvertSettled);
+
+TEST_P(ConvertLine, WorkedExamples) {
   for (const example& e : examples) {
-    EXPECT_EQ(converted(e.in, sjis_lines), e.out)
+    EXPECT_EQ(converted(e.in, kernel().sjis), e.out)
         << "input of " << e.in.size() << " bytes: " << e.in;
   }
 }
 
-TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
+TEST_P(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
   static constexpr vocabulary_entry rows[] = {{"", ""}};
   static_assert(well_formed<sjis_chars>(rows, 1));
   for (const example& e : examples) {
@@ -34,7 +39,7 @@ TEST(ConvertLine, TerminatorOnlyTableCopiesEveryLine) {
 
 // Keys at the ends of the code range: the highest character, FF FF, shares
 // its code with the terminator and the filler after it.
-TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
+TEST_P(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
   static constexpr vocabulary_entry rows[] = {
       {"\x81\x40", "<lowest>"}, {"\xFF\xFC", "<FFFC>"}, {"\xFF\xFF", "<highest>"}, {"", ""}};
   static_assert(well_formed<sjis_chars>(rows, 8));
@@ -52,7 +57,7 @@ TEST(ConvertLine, KeysAtTheEndsOfTheCodeRange) {
 // A first character with many longer keys and many second characters,
 // beside the lone character as a key: every key is still found, on random
 // lines made of the keys' characters.
-TEST(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
+TEST_P(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
   static constexpr vocabulary_entry rows[] = {{"\x82\xA0", "<a>"},
                                               {"\x82\xA0\x82\xA0", "<aa>"},
                                               {"\x82\xA0\x82\xA2", "<ai>"},
@@ -79,16 +84,16 @@ TEST(ConvertLine, ManyKeysFromOneCharacterAgreeWithTheModel) {
 
 // Short lines of plain ASCII are copied as they stand, and a key anywhere
 // in one, or a key's first byte alone, is still found: every length and
-// position around the sizes the converter copies in.
-TEST(ConvertLine, ShortLinesWithAndWithoutAKey) {
+// position around the sizes the converter copies in, on each kernel.
+TEST(ConvertLineOnEachKernel, ShortLinesWithAndWithoutAKey) {
   struct encoding_case {
-    const line_converter& convert;
+    encoding chars;
     std::string (*model)(std::string_view);
     std::string_view inserts[3];  // nothing, です, its first byte
   };
   const encoding_case cases[] = {
-      {sjis_lines, model::convert, {"", "\x82\xC5\x82\xB7", "\x82"}},
-      {utf8_lines, model::convert_utf8, {"", "\xE3\x81\xA7\xE3\x81\x99", "\xE3"}},
+      {encoding::sjis, model::convert, {"", "\x82\xC5\x82\xB7", "\x82"}},
+      {encoding::utf8, model::convert_utf8, {"", "\xE3\x81\xA7\xE3\x81\x99", "\xE3"}},
   };
   for (const encoding_case& c : cases) {
     for (std::size_t n = 0; n <= 100; ++n) {
@@ -96,7 +101,11 @@ TEST(ConvertLine, ShortLinesWithAndWithoutAKey) {
         for (const std::string_view insert : c.inserts) {
           std::string line(n, 'a');
           line.replace(at, insert.size(), insert);
-          ASSERT_EQ(hex(converted(line, c.convert)), hex(c.model(line))) << hex(line);
+          const std::string expected = hex(c.model(line));
+          ASSERT_NO_FATAL_FAILURE(on_each_kernel([&](const implementation& kernel) {
+            ASSERT_EQ(hex(converted(line, converter_of(kernel, c.chars))), expected)
+                << kernel.name << ", " << hex(line);
+          }));
         }
       }
     }
@@ -107,21 +116,22 @@ TEST(ConvertLine, ShortLinesWithAndWithoutAKey) {
 // the same bytes as converting it whole, wherever the pieces are cut: the
 // worked examples in one line, and an odd run of lead bytes long enough to
 // pass from one 64-byte step into the next, after which どう is no key.
-TEST(ConvertSettled, PiecesJoinToTheWholeLine) {
+TEST_P(ConvertSettled, PiecesJoinToTheWholeLine) {
   std::string examples_line;
   for (const example& e : examples) {
     examples_line += e.in;
   }
   const std::string lead_run = std::string(51, 'a') + std::string(87, '\xF7') + "\x82\xC7\x82\xA4";
   for (const std::string& line : {examples_line, lead_run}) {
-    const std::string whole = converted(line, sjis_lines);
+    const line_converter& sjis = kernel().sjis;
+    const std::string whole = converted(line, sjis);
     for (std::size_t cut = 0; cut <= line.size(); ++cut) {
       std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
       const convert_progress front =
-          sjis_lines.convert_settled(std::string_view(line).substr(0, cut), out.data());
+          sjis.convert_settled(std::string_view(line).substr(0, cut), out.data());
       ASSERT_LE(front.consumed, cut);
-      const std::size_t rest = sjis_lines.convert_line(
-          std::string_view(line).substr(front.consumed), out.data() + front.written);
+      const std::size_t rest = sjis.convert_line(std::string_view(line).substr(front.consumed),
+                                                 out.data() + front.written);
       out.resize(front.written + rest);
       EXPECT_EQ(hex(out), hex(whole)) << "cut at " << cut;
     }
@@ -152,78 +162,36 @@ std::string lines_by_model(std::string_view text, line_ends ends,
   return out;
 }
 
-template <const line_converter& Converter, bool Dos>
-std::string lines_converted(std::string_view text) {
+std::string lines_converted(std::size_t (*convert)(std::string_view, char*),
+                            std::string_view text) {
   std::string out(DIALECT_MAX_GROWTH * text.size(), '\0');
-  out.resize((Dos ? Converter.convert_dos_lines : Converter.convert_unix_lines)(text, out.data()));
+  out.resize(convert(text, out.data()));
   return out;
 }
 
-TEST(ConvertLines, AsEachLineAloneWithItsLineEnd) {
+TEST(ConvertLinesOnEachKernel, AsEachLineAloneWithItsLineEnd) {
   struct mode {
     const char* name;
     encoding chars;
     line_ends ends;
-    std::string (*convert_lines)(std::string_view);
     std::string (*model_convert)(std::string_view);
   };
   const mode modes[] = {
-      {"Shift_JIS, DOS text", encoding::sjis, line_ends::crlf, lines_converted<sjis_lines, true>,
-       model::convert},
-      {"UTF-8, Unix text", encoding::utf8, line_ends::kept, lines_converted<utf8_lines, false>,
-       model::convert_utf8},
+      {"Shift_JIS, DOS text", encoding::sjis, line_ends::crlf, model::convert},
+      {"UTF-8, Unix text", encoding::utf8, line_ends::kept, model::convert_utf8},
   };
   for (const mode& m : modes) {
     random_text text(99, m.chars);
     for (int i = 0; i < 3000; ++i) {
       const std::string input = text.stream(1 + text.below(12), i % 10 == 0 ? 200 : 12);
-      ASSERT_EQ(hex(m.convert_lines(input)), hex(lines_by_model(input, m.ends, m.model_convert)))
-          << m.name << ": " << hex(input);
-    }
-  }
-}
-
-// The SSE2 path, which processors without AVX2 take, gives the same bytes
-// as the model whatever this machine has: lines, and texts of many lines.
-template <class Index, line_ends Ends>
-std::string by_sse2(std::string_view text) {
-  using sse2 = longest_match<Index, simd_path::sse2>;
-  std::string out(DIALECT_MAX_GROWTH * text.size(), '\0');
-  if constexpr (Ends == line_ends::none) {
-    out.resize(sse2::convert_line(text, out.data()));
-  } else {
-    out.resize(sse2::template convert<Ends>(text, text.size(), out.data()).written);
-  }
-  return out;
-}
-
-TEST(ConvertLine, Sse2PathAgreesWithTheModel) {
-  using sjis_index = vocabulary_index<sjis_chars, sjis_vocabulary>;
-  using utf8_index = vocabulary_index<utf8_chars, utf8_vocabulary>;
-  struct path {
-    const char* name;
-    encoding chars;
-    std::string (*line)(std::string_view);
-    std::string (*lines)(std::string_view);
-    line_ends ends;
-    std::string (*model_convert)(std::string_view);
-  };
-  const path paths[] = {
-      {"Shift_JIS", encoding::sjis, by_sse2<sjis_index, line_ends::none>,
-       by_sse2<sjis_index, line_ends::crlf>, line_ends::crlf, model::convert},
-      {"UTF-8", encoding::utf8, by_sse2<utf8_index, line_ends::none>,
-       by_sse2<utf8_index, line_ends::kept>, line_ends::kept, model::convert_utf8},
-  };
-  for (const path& p : paths) {
-    random_text text(17, p.chars);
-    for (int i = 0; i < 20000; ++i) {
-      const std::string line = text.line(text.below(40));
-      ASSERT_EQ(hex(p.line(line)), hex(p.model_convert(line))) << p.name << " " << hex(line);
-    }
-    for (int i = 0; i < 1000; ++i) {
-      const std::string input = text.stream(1 + text.below(12), i % 10 == 0 ? 200 : 12);
-      ASSERT_EQ(hex(p.lines(input)), hex(lines_by_model(input, p.ends, p.model_convert)))
-          << p.name << ": " << hex(input);
+      const std::string expected = hex(lines_by_model(input, m.ends, m.model_convert));
+      ASSERT_NO_FATAL_FAILURE(on_each_kernel([&](const implementation& kernel) {
+        const line_converter& convert = converter_of(kernel, m.chars);
+        const auto lines =
+            m.ends == line_ends::crlf ? convert.convert_dos_lines : convert.convert_unix_lines;
+        ASSERT_EQ(hex(lines_converted(lines, input)), expected)
+            << kernel.name << ", " << m.name << ": " << hex(input);
+      }));
     }
   }
 }

@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "libnamari/convert.h"
-#include "libnamari/longest_match.h"
+#include "tests/kernels.h"
 
 namespace namari {
 
-// By the converter over a vocabulary of a test's own, into room for
-// `growth` times the line.
+// By the converter over a vocabulary of a test's own, by the kernel in
+// use, into room for `growth` times the line.
 template <class Index>
 std::string converted(std::string_view line, Index, std::size_t growth) {
   std::string out(growth * line.size(), '\0');
-  out.resize(longest_match<Index>::convert_line(line, out.data()));
+  out.resize(by_kernel_in_use<Index>().convert_line(line, out.data()));
   return out;
 }
 

@@ -7,12 +7,17 @@
 
 #include "filter/line_output.h"
 #include "tests/feed.h"
+#include "tests/kernels.h"
 #include "tests/memory_io.h"
 
 namespace namari {
 namespace {
 
-TEST(LineLoop, EveryBlockBoundaryGivesTheSameOutput) {
+// The line loop converts by the kernel in use.
+class LineLoop : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(LineLoop);
+
+TEST_P(LineLoop, EveryBlockBoundaryGivesTheSameOutput) {
   struct block_case {
     encoding program;
     std::string in;
@@ -33,7 +38,7 @@ TEST(LineLoop, EveryBlockBoundaryGivesTheSameOutput) {
   }
 }
 
-TEST(LineLoop, SubEndsDosTextWithoutAnotherRead) {
+TEST_P(LineLoop, SubEndsDosTextWithoutAnotherRead) {
   const fed r = feed(encoding::sjis,
                      "ab\x1a"
                      "cd\nef\n",
@@ -42,7 +47,7 @@ TEST(LineLoop, SubEndsDosTextWithoutAnotherRead) {
   EXPECT_EQ(r.reads, 1u);
 }
 
-TEST(LineLoop, UnixTextKeepsEveryLineEndAsRead) {
+TEST_P(LineLoop, UnixTextKeepsEveryLineEndAsRead) {
   struct unix_case {
     const char* what;
     std::string in;
@@ -65,7 +70,7 @@ TEST(LineLoop, UnixTextKeepsEveryLineEndAsRead) {
   }
 }
 
-TEST(LineLoop, ReadsTakeWhatTheRulesAllow) {
+TEST_P(LineLoop, ReadsTakeWhatTheRulesAllow) {
   for (const encoding program : {encoding::sjis, encoding::utf8}) {
     const std::string input(1 << 20, 'a');
     const std::size_t read_size = text_rules_of(program).read_size;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "libnamari/convert.h"
 #include "tests/converted.h"
 #include "tests/feed.h"
 #include "tests/hex.h"
+#include "tests/kernels.h"
 #include "tests/random_text.h"
 
 namespace namari {
@@ -18,22 +20,25 @@ namespace {
 struct encoding_under_test {
   const char* name;
   encoding chars;
-  const line_converter& convert;
   std::string (*model_convert)(std::string_view);
 };
 
 const encoding_under_test encodings[] = {
-    {"Shift_JIS", encoding::sjis, sjis_lines, model::convert},
-    {"UTF-8", encoding::utf8, utf8_lines, model::convert_utf8},
+    {"Shift_JIS", encoding::sjis, model::convert},
+    {"UTF-8", encoding::utf8, model::convert_utf8},
 };
 
+// Each kernel in turn on each input.
 TEST(Model, ConverterAgreesOnRandomLines) {
   for (const encoding_under_test& e : encodings) {
     random_text text(20261213, e.chars);
     for (int i = 0; i < 200000; ++i) {
       const std::string line = text.line(text.below(16));
-      ASSERT_EQ(hex(converted(line, e.convert)), hex(e.model_convert(line)))
-          << e.name << " " << hex(line);
+      const std::string expected = hex(e.model_convert(line));
+      ASSERT_NO_FATAL_FAILURE(on_each_kernel([&](const implementation& kernel) {
+        ASSERT_EQ(hex(converted(line, converter_of(kernel, e.chars))), expected)
+            << kernel.name << ", " << e.name << " " << hex(line);
+      }));
     }
   }
 }
@@ -44,8 +49,11 @@ TEST(Model, ConverterAgreesWhenALineComesInTwo) {
     for (int i = 0; i < 100000; ++i) {
       const std::string line = text.line(text.below(24));
       const std::size_t cut = text.below(line.size() + 1);
-      ASSERT_EQ(hex(converted_in_two(line, cut, e.convert)), hex(e.model_convert(line)))
-          << e.name << ", cut at " << cut << " of " << hex(line);
+      const std::string expected = hex(e.model_convert(line));
+      ASSERT_NO_FATAL_FAILURE(on_each_kernel([&](const implementation& kernel) {
+        ASSERT_EQ(hex(converted_in_two(line, cut, converter_of(kernel, e.chars))), expected)
+            << kernel.name << ", " << e.name << ", cut at " << cut << " of " << hex(line);
+      }));
     }
   }
 }
@@ -63,9 +71,13 @@ TEST(Model, LineLoopAgreesOnRandomStreams) {
         input += '\x1a';  // in DOS text what follows is never read
         input += text.line(5);
       }
-      const fed r = feed(e.chars, input, {1 + text.below(read_size), 1 + text.below(read_size)});
-      ASSERT_TRUE(r.out == model::program_output(e.chars, input))
-          << e.name << " stream " << i << " of " << input.size() << " bytes";
+      const std::vector<std::size_t> reads = {1 + text.below(read_size), 1 + text.below(read_size)};
+      const std::string expected = model::program_output(e.chars, input);
+      ASSERT_NO_FATAL_FAILURE(on_each_kernel([&](const implementation& kernel) {
+        ASSERT_TRUE(feed(e.chars, input, reads).out == expected)
+            << kernel.name << ", " << e.name << " stream " << i << " of " << input.size()
+            << " bytes";
+      }));
     }
   }
 }

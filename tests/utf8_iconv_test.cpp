@@ -14,6 +14,7 @@
 #include "tests/examples.h"
 #include "tests/hex.h"
 #include "tests/iconv_text.h"
+#include "tests/kernels.h"
 #include "tests/random_text.h"
 
 namespace namari {
@@ -41,10 +42,13 @@ TEST(Utf8Vocabulary, IsTheShiftJisVocabularyInUtf8) {
 // What a user gets from iconv, namari-sjis and iconv back.
 std::string by_way_of_cp932(std::string_view line) {
   const std::optional<std::string> sjis = utf8_to_sjis(line);
-  return sjis_to_utf8(converted(*sjis, sjis_lines)).value();
+  return sjis_to_utf8(converted(*sjis, active_implementation().sjis)).value();
 }
 
-TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
+class ConvertUtf8ByIconv : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(ConvertUtf8ByIconv);
+
+TEST_P(ConvertUtf8ByIconv, WorkedExamplesAsThroughCp932) {
   if (!have_cp932()) {
     GTEST_SKIP() << "iconv has no CP932 here";
   }
@@ -53,7 +57,7 @@ TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
     const auto in = sjis_to_utf8(e.in);
     const auto out = sjis_to_utf8(e.out);
     if (in && out) {  // not the examples of lone lead bytes
-      EXPECT_EQ(converted(*in, utf8_lines), *out) << *in;
+      EXPECT_EQ(converted(*in, kernel().utf8), *out) << *in;
       ++checked;
     }
   }
@@ -61,8 +65,8 @@ TEST(ConvertUtf8, WorkedExamplesAsThroughCp932) {
 }
 
 // Random text that survives a round trip through code page 932 comes out
-// as it would by that road.
-TEST(ConvertUtf8, RandomTextAsThroughCp932) {
+// as it would by that road, on each kernel.
+TEST(ConvertUtf8ByIconvOnEachKernel, RandomTextAsThroughCp932) {
   if (!have_cp932()) {
     GTEST_SKIP() << "iconv has no CP932 here";
   }
@@ -80,7 +84,10 @@ TEST(ConvertUtf8, RandomTextAsThroughCp932) {
       }
       line += piece;
     }
-    ASSERT_EQ(hex(converted(line, utf8_lines)), hex(by_way_of_cp932(line))) << line;
+    ASSERT_NO_FATAL_FAILURE(on_each_kernel([&](const implementation& kernel) {
+      ASSERT_EQ(hex(converted(line, kernel.utf8)), hex(by_way_of_cp932(line)))
+          << kernel.name << ", " << line;
+    }));
   }
 }
 

@@ -57,9 +57,12 @@ TEST(Utf8CharCode, ValidShortestFormsOnly) {
   }
 }
 
+class ConvertUtf8 : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(ConvertUtf8);
+
 // Bytes that are no character and characters beyond code page 932 are
 // copied as they are, and no key matches through them.
-TEST(ConvertUtf8, OtherTextPassesThroughUnchanged) {
+TEST_P(ConvertUtf8, OtherTextPassesThroughUnchanged) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"私は学生です。😀", "おいだば学生だす。😀"},
       {"私😀は", "おい😀は"},                  // 私は is broken by the emoji
@@ -74,7 +77,7 @@ TEST(ConvertUtf8, OtherTextPassesThroughUnchanged) {
       {"\xEF\xBD\xB6", "\xEF\xBD\xB6"},  // half-width ｶ matches nothing
   };
   for (const auto& [in, out] : cases) {
-    EXPECT_EQ(converted(in, utf8_lines), out) << in;
+    EXPECT_EQ(converted(in, kernel().utf8), out) << in;
   }
 }
 

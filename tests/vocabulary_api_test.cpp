@@ -14,6 +14,7 @@
 #include "libnamari/sjis_vocabulary.h"
 #include "libnamari/utf8_vocabulary.h"
 #include "tests/hex.h"
+#include "tests/kernels.h"
 #include "tests/model.h"
 #include "tests/random_text.h"
 #include "tests/random_vocabulary.h"
@@ -82,7 +83,11 @@ std::string through(decltype(&namari_convert) f, const namari_vocabulary* v, std
   return {out.data(), n};
 }
 
-TEST(VocabularyApi, TheBuiltInOnesAsObjects) {
+// The built-in vocabularies convert by the kernel in use.
+class BuiltInVocabularies : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(BuiltInVocabularies);
+
+TEST_P(BuiltInVocabularies, AsObjects) {
   EXPECT_EQ(namari_vocabulary_builtin(2), nullptr);
   EXPECT_EQ(namari_vocabulary_builtin(-1), nullptr);
   const namari_vocabulary* sjis = namari_vocabulary_builtin(NAMARI_SJIS);
@@ -138,7 +143,7 @@ TEST(VocabularyApi, OwnWordsOverTheBuiltInOnes) {
   EXPECT_EQ(namari_vocabulary_size(added.get()), namari_vocabulary_size(builtin) + 1);
 }
 
-TEST(VocabularyApi, TheBuiltInOnesPrintedGiveTheSameBytes) {
+TEST_P(BuiltInVocabularies, PrintedGiveTheSameBytes) {
   for (const encoding e : {encoding::sjis, encoding::utf8}) {
     const namari_vocabulary* builtin = namari_vocabulary_builtin(c_encoding(e));
     const made loaded(e, {{"printed", printed(builtin)}});
@@ -251,7 +256,7 @@ TEST(VocabularyApi, ReplacementsReported) {
   }
 }
 
-TEST(Api, AVocabularySharedByThreads) {
+TEST(VocabularyApi, SharedByThreads) {
   random_vocabulary random(9, encoding::utf8);
   random.make(30);
   const made v(encoding::utf8, {{"random", random.file()}});

@@ -11,6 +11,7 @@
 #include "libnamari/sjis_vocabulary.h"
 #include "libnamari/utf8_vocabulary.h"
 #include "tests/hex.h"
+#include "tests/kernels.h"
 #include "tests/model.h"
 #include "tests/random_text.h"
 #include "tests/random_vocabulary.h"
@@ -200,8 +201,12 @@ TEST(RuntimeVocabulary, AgreesWithTheModelOnRandomVocabularies) {
   }
 }
 
-// The built-in vocabulary as a file gives what the compiled-in one gives.
-TEST(RuntimeVocabulary, TheBuiltInVocabularyAsAFile) {
+// The built-in vocabulary as a file gives what the compiled-in one gives,
+// by each kernel.
+class BuiltInVocabulary : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(BuiltInVocabulary);
+
+TEST_P(BuiltInVocabulary, ConvertsAsTheSameRowsReadFromAFile) {
   for (const encoding e : {encoding::sjis, encoding::utf8}) {
     std::string file;
     for (const vocabulary_entry& entry : builtin(e)) {
@@ -210,7 +215,7 @@ TEST(RuntimeVocabulary, TheBuiltInVocabularyAsAFile) {
     loaded l;
     load(l, e, {{"built-in", file}});
     ASSERT_EQ(l.errors, "");
-    const line_converter& compiled = e == encoding::sjis ? sjis_lines : utf8_lines;
+    const line_converter& compiled = converter(e);
     random_text text(5, e);
     for (int i = 0; i < 50000; ++i) {
       const std::string line = text.line(text.below(16));

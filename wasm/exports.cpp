@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "libnamari/convert.h"
+#include "libnamari/implementation.h"
 #include "libnamari/utf8.h"
 
 extern "C" {
@@ -71,7 +72,8 @@ size_t namari_wasm_filter_bound(size_t size) {
 // input bytes converted at `consumed` and returns the bytes written to
 // `out`, which holds NAMARI_MAX_GROWTH * size bytes.
 size_t namari_wasm_convert_settled(const char* front, size_t size, char* out, size_t* consumed) {
-  const namari::convert_progress done = namari::utf8_lines.convert_settled({front, size}, out);
+  const namari::convert_progress done =
+      namari::active_implementation().utf8.convert_settled({front, size}, out);
   *consumed = done.consumed;
   return done.written;
 }

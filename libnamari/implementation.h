@@ -1,0 +1,84 @@
+// The converter's implementations, one for each kernel this build compiles
+// in, and the one in use: chosen once, at the first conversion, as the best
+// this processor runs, or the one the environment variable NAMARI_KERNEL
+// names (portable, sse2, avx2) when this processor runs it.
+#ifndef NAMARI_LIBNAMARI_IMPLEMENTATION_H
+#define NAMARI_LIBNAMARI_IMPLEMENTATION_H
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+
+#include "libnamari/convert.h"
+
+// The kernels the compiler's target allows, besides the portable one.
+#if defined(__SSE2__)
+#define NAMARI_KERNEL_SSE2 1
+#endif
+#if defined(NAMARI_KERNEL_SSE2) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define NAMARI_KERNEL_AVX2 1
+#endif
+
+namespace namari {
+
+struct implementation {
+  std::string_view name;
+  bool (*supported)();  // whether this processor runs it
+  line_converter sjis;
+  line_converter utf8;
+};
+
+// Each kernel's, defined in its folder under kernels/.
+extern const implementation portable_implementation;
+#ifdef NAMARI_KERNEL_SSE2
+extern const implementation sse2_implementation;
+#endif
+#ifdef NAMARI_KERNEL_AVX2
+extern const implementation avx2_implementation;
+#endif
+
+// A few implementations, the best first.
+struct implementation_list {
+  const implementation* items[4];
+  std::size_t size;
+
+  const implementation* const* begin() const { return items; }
+  const implementation* const* end() const { return items + size; }
+};
+
+// Every implementation compiled in, and those this processor runs.
+implementation_list compiled_implementations();
+implementation_list runnable_implementations();
+
+// The one of that name this processor runs, or null.
+const implementation* runnable_implementation(std::string_view name);
+
+// The name NAMARI_KERNEL gives when this processor runs no implementation
+// of that name (the best is in use instead), else empty.
+std::string_view unmet_kernel_request();
+
+// The one NAMARI_KERNEL names when this processor runs it, else the best.
+const implementation& choose_implementation();
+const implementation& put_chosen_in_use();
+
+// The implementation in use; until the first conversion, `unchosen`, whose
+// converters put the chosen one in use and then convert by it.  The C
+// interface's entries call through it as it is, without a test.
+extern const implementation unchosen;
+extern std::atomic<const implementation*> active;
+
+// The implementation in use, chosen now if none was yet.
+inline const implementation& active_implementation() {
+  const implementation* in_use = active.load(std::memory_order_relaxed);
+  return in_use != &unchosen ? *in_use : put_chosen_in_use();
+}
+
+// Puts `chosen` in use instead, for the tests and benchmarks that run each
+// implementation in turn.
+inline void set_active_implementation(const implementation& chosen) {
+  active.store(&chosen, std::memory_order_relaxed);
+}
+
+}  // namespace namari
+
+#endif

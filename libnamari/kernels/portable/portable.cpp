@@ -1,0 +1,20 @@
+// The portable kernel's converters, for any processor.
+#include "libnamari/builtin_index.h"
+#include "libnamari/implementation.h"
+#include "libnamari/kernels/portable/kernel.h"
+#include "libnamari/longest_match.h"
+
+namespace namari {
+namespace {
+
+bool any_processor() {
+  return true;
+}
+
+}  // namespace
+
+const implementation portable_implementation{"portable", any_processor,
+                                             line_converter_of<sjis_index, portable::kernel>(),
+                                             line_converter_of<utf8_index, portable::kernel>()};
+
+}  // namespace namari

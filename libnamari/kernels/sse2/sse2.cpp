@@ -1,0 +1,27 @@
+// The SSE2 kernel's converters, for every x86-64 processor, and for
+// WebAssembly, where emscripten maps the SSE2 intrinsics onto SIMD128.
+#include "libnamari/implementation.h"
+
+#ifdef NAMARI_KERNEL_SSE2
+
+#include "libnamari/builtin_index.h"
+#include "libnamari/kernels/sse2/kernel.h"
+#include "libnamari/longest_match.h"
+
+namespace namari {
+namespace {
+
+// The compiler's target has SSE2, so every processor the build runs on does.
+bool with_sse2() {
+  return true;
+}
+
+}  // namespace
+
+const implementation sse2_implementation{"sse2", with_sse2,
+                                         line_converter_of<sjis_index, sse2::kernel>(),
+                                         line_converter_of<utf8_index, sse2::kernel>()};
+
+}  // namespace namari
+
+#endif
