@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -21,6 +22,9 @@ struct str_argument {
   py::handle object;
 };
 struct buffer_argument {
+  py::handle object;
+};
+struct text_argument {
   py::handle object;
 };
 
@@ -207,6 +211,67 @@ vocabulary make_vocabulary(const py::bytes& text, int encoding, const py::object
   return {std::shared_ptr<namari_vocabulary>(made, namari_vocabulary_free)};
 }
 
+// The replacements of a conversion, as the library reports them.
+struct replacement_list {
+  std::vector<namari_replacement> list;
+  static void add(void* context, const namari_replacement* r) {
+    static_cast<replacement_list*>(context)->list.push_back(*r);
+  }
+};
+
+// Counts the characters of UTF-8 text up to each offset asked for, the
+// offsets asked in order.
+class character_counter {
+ public:
+  character_counter(const char* text) : text_(text) {}
+
+  std::size_t at(std::size_t offset) {
+    for (; byte_ < offset; ++byte_) {
+      characters_ += (static_cast<unsigned char>(text_[byte_]) & 0xC0) != 0x80;
+    }
+    return characters_;
+  }
+
+ private:
+  const char* text_;
+  std::size_t byte_ = 0;
+  std::size_t characters_ = 0;
+};
+
+// Each replacement made converting `in` as (start, end, out_start, out_end,
+// entry): by the UTF-8 program's rules for a whole text, or as one line in
+// Shift_JIS; offsets in bytes, or in characters when `characters`.
+py::list replacements_of(const namari_vocabulary* v, std::string_view in, bool whole,
+                         bool characters) {
+  std::size_t room = 0;
+  if (namari_vocabulary_bound(v, in.size(), &room) != 0) {
+    throw std::bad_alloc();
+  }
+  const std::unique_ptr<char[]> out(new char[room == 0 ? 1 : room]);
+  replacement_list found;
+  {
+    py::gil_scoped_release unlocked;
+    (whole ? namari_filter : namari_convert)(v, in.data(), in.size(), out.get(),
+                                             replacement_list::add, &found);
+  }
+  character_counter input(in.data());
+  character_counter output(out.get());
+  py::list list;
+  for (const namari_replacement& r : found.list) {
+    const std::size_t end = r.input + r.input_size;
+    const std::size_t out_end = r.output + r.output_size;
+    if (characters) {
+      // One at a time: each counter moves forward only.
+      const std::size_t start = input.at(r.input);
+      const std::size_t out_start = output.at(r.output);
+      list.append(py::make_tuple(start, input.at(end), out_start, output.at(out_end), r.entry));
+    } else {
+      list.append(py::make_tuple(r.input, end, r.output, out_end, r.entry));
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
 // The arguments reach the functions as they are, whatever their type: each
@@ -227,6 +292,15 @@ struct type_caster<str_argument> {
 template <>
 struct type_caster<buffer_argument> {
   PYBIND11_TYPE_CASTER(buffer_argument, const_name("Buffer"));
+  bool load(handle source, bool) {
+    value.object = source;
+    return true;
+  }
+};
+
+template <>
+struct type_caster<text_argument> {
+  PYBIND11_TYPE_CASTER(text_argument, const_name("str | Buffer"));
   bool load(handle source, bool) {
     value.object = source;
     return true;
@@ -277,6 +351,30 @@ PYBIND11_MODULE(_namari, m) {
   m.attr("SJIS") = static_cast<int>(NAMARI_SJIS);
   m.attr("UTF8") = static_cast<int>(NAMARI_UTF8);
 
+  m.def(
+      "_replacements",
+      [](text_argument text, const py::object& vocabulary, int encoding) {
+        const char* name = "replacements";
+        if (encoding != NAMARI_UTF8 && encoding != NAMARI_SJIS) {
+          throw py::value_error("no such encoding");
+        }
+        const auto* given = vocabulary_of(vocabulary, encoding, name);
+        const namari_vocabulary* v =
+            given != nullptr ? given->v.get() : namari_vocabulary_builtin(encoding);
+        if (PyUnicode_Check(text.object.ptr())) {
+          if (encoding != NAMARI_UTF8) {
+            throw py::type_error("a Shift_JIS line is bytes, not str");
+          }
+          const utf8_view in(text.object, name);
+          return replacements_of(v, {in.data(), in.size()}, true, true);
+        }
+        const byte_view in(text.object, name);
+        return replacements_of(v, {in.data(), in.size()}, encoding == NAMARI_UTF8, false);
+      },
+      py::arg("text"), py::arg("vocabulary"), py::arg("encoding"),
+      "The replacements made converting a str or UTF-8 bytes as a whole text, or\n"
+      "bytes as one Shift_JIS line, each as (start, end, out_start, out_end, entry):\n"
+      "offsets in characters for a str, in bytes for bytes.");
   m.def(
       "filter_utf8",
       [](str_argument text, const py::object& vocabulary) {

@@ -15,6 +15,11 @@ class _Vocabulary:
     @property
     def is_builtin(self) -> bool: ...
 
+def _replacements(text: str | Buffer, vocabulary: object, encoding: int) -> list:
+    """The replacements made converting a str or UTF-8 bytes as a whole text, or
+    bytes as one Shift_JIS line, each as (start, end, out_start, out_end, entry):
+    offsets in characters for a str, in bytes for bytes."""
+
 def filter_utf8(text: str, *, vocabulary: object = None) -> str:
     """A whole text converted as namari converts it: line by line, each line
     end kept as it was. A lone surrogate raises UnicodeEncodeError."""

@@ -180,9 +180,12 @@ def test_stubs_name_what_the_module_has():
     names = {node.name for node in functions}
     names |= {node.target.id for node in tree.body if isinstance(node, ast.AnnAssign)}
     public = {name for name in dir(namari._namari) if not name.startswith("_")} | {"__version__"}
-    assert names == public
+    # The private functions the package calls are in the stubs too.
+    assert {name for name in names if not name.startswith("_") or name.startswith("__")} == public
+    assert all(hasattr(namari._namari, name) for name in names)
     # namari.Vocabulary stands for the extension's _Vocabulary and its codes.
-    assert set(namari.__all__) == public - {"SJIS", "UTF8"} | {"Vocabulary"}
+    assert set(namari.__all__) == public - {"SJIS", "UTF8"} | {"Vocabulary", "Replacement",
+                                                               "replacements", "OffsetMap"}
     assert (stub.parent / "py.typed").exists()
 
 
