@@ -89,25 +89,43 @@ const char* next_candidate(const char* p, const char* stop, unsigned char lowest
   return stop;
 }
 
+// The bytes a position that begins no key moves on by: in Shift_JIS the
+// character; in UTF-8 the lead byte and the continuation bytes that follow
+// it, which begin no key (the byte alone when they do not follow).
+template <encoding E>
+std::size_t step_over(trie_char c) {
+  if constexpr (E == encoding::utf8) {
+    const std::uint32_t bytes = ~std::uint32_t{0} >> (32 - 8 * c.width);
+    return (c.code & (0xC0C0C000 & bytes)) == (0x80808000 & bytes) ? c.width : 1;
+  } else {
+    return c.width;
+  }
+}
+
 // The positions of `line` before `stop`, converted into `out`: at a byte
 // that may begin a key the trie decides; any other character is copied.
-// Marked, when report.marks are written, is a parameter of its own so that
-// the plain conversion does not even test for them.
+// Bytes are copied in runs, up to each replacement.  Marked, when
+// report.marks are written, is a parameter of its own so that the plain
+// conversion does not even test for them.
 template <encoding E, bool Marked>
 convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
                                char* out, reported report) {
   const char* p = line.data();
   const char* const end = p + line.size();
   const char* const last = p + stop;
+  const char* copied = p;  // the bytes before it are written
   char* q = out;
   // Bytes below every key's first byte are skipped at once: in UTF-8 any
   // byte may be, since a character's later bytes never begin a key; in
   // Shift_JIS only when no key begins below 0x80, for then such bytes are
   // characters of their own (a second byte may be any byte).
   const bool skip = E == encoding::utf8 || v.trie.lowest_first() >= 0x80;
+  const unsigned char lowest = v.trie.lowest_first();
+  const unsigned char highest = v.trie.highest_first();
   while (p < last) {
-    if (skip) {
-      const char* next = next_candidate(p, last, v.trie.lowest_first(), v.trie.highest_first());
+    const auto b = static_cast<unsigned char>(*p);
+    if (skip && (b < lowest || b > highest)) {
+      const char* next = next_candidate(p, last, lowest, highest);
       if (E == encoding::sjis) {
         // Skip only bytes below 0x80: each is a character of its own.
         const char* ascii = p;
@@ -116,46 +134,53 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
         }
         next = ascii;
       }
-      std::memcpy(q, p, static_cast<std::size_t>(next - p));
-      q += next - p;
       p = next;
       if (p == last) {
         break;
       }
     }
-    const auto b = static_cast<unsigned char>(*p);
-    // In UTF-8 a byte that begins no key is copied alone: the next byte
-    // begins a key only if it starts a character.
-    std::size_t width = E == encoding::utf8 ? 1 : trie_width<E>(b);
-    width = width <= static_cast<std::size_t>(end - p) ? width : 1;
-    if (v.trie.first_byte(b)) {
-      const trie_match m = longest_key<E>(v.trie, p, end);
-      if (m.size != 0) {
-        const std::string_view r =
-            m.row != 0 ? v.table.replacement(m.row - 1) : std::string_view(p, m.size);
-        // A word that its entry keeps as it is has not changed: unmarked.
-        const bool marked = Marked && m.row != 0 && r != std::string_view(p, m.size);
-        if (marked) {
-          q = put(q, report.marks->before);
-        }
-        std::memcpy(q, r.data(), r.size());
-        if (report.sink != nullptr && m.row != 0) {
-          report.sink->replaced(report.sink->context, static_cast<std::size_t>(p - report.input),
-                                m.size, static_cast<std::size_t>(q - report.output), r.size(),
-                                m.row - 1);
-        }
-        q += r.size();
-        if (marked) {
-          q = put(q, report.marks->after);
-        }
-        p += m.size;
-        continue;
-      }
+    const trie_char c = trie_char_at<E>(p, end);
+    if (c.width == 0) {
+      ++p;  // a character cut off by the line's end, which no key is
+      continue;
     }
-    std::memcpy(q, p, width);
-    q += width;
-    p += width;
+    const std::uint32_t node = v.trie.first_child<E>(c.code, c.width);
+    if (node == vocabulary_trie::ROOT) {
+      p += step_over<E>(c);
+      continue;
+    }
+    // A node with no child is a key's end, so most keys of one character
+    // take no walk.
+    const trie_match m = v.trie.node(node).next == 0
+                             ? trie_match{c.width, v.trie.node(node).row}
+                             : longest_key_from<E>(v.trie, node, p, c.width, end);
+    if (m.row == 0) {
+      p += m.size != 0 ? m.size : step_over<E>(c);  // a key cut off by the line's end is kept
+      continue;
+    }
+    std::memcpy(q, copied, static_cast<std::size_t>(p - copied));
+    q += p - copied;
+    const std::string_view r = v.table.replacement(m.row - 1);
+    // A word that its entry keeps as it is has not changed: unmarked.
+    const bool marked = Marked && r != std::string_view(p, m.size);
+    if (marked) {
+      q = put(q, report.marks->before);
+    }
+    std::memcpy(q, r.data(), r.size());
+    if (report.sink != nullptr) {
+      report.sink->replaced(report.sink->context, static_cast<std::size_t>(p - report.input),
+                            m.size, static_cast<std::size_t>(q - report.output), r.size(),
+                            m.row - 1);
+    }
+    q += r.size();
+    if (marked) {
+      q = put(q, report.marks->after);
+    }
+    p += m.size;
+    copied = p;
   }
+  std::memcpy(q, copied, static_cast<std::size_t>(p - copied));
+  q += p - copied;
   return {static_cast<std::size_t>(p - line.data()), static_cast<std::size_t>(q - out)};
 }
 

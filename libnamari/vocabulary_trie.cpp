@@ -57,12 +57,8 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view key = table.key(i);
     const auto first = static_cast<unsigned char>(key[0]);
-    first_bytes_[first >> 6] |= std::uint64_t{1} << (first & 63);
     lowest_first_ = first < lowest_first_ ? first : lowest_first_;
     highest_first_ = first > highest_first_ ? first : highest_first_;
-    const std::uint64_t h = (trie_code(key.data(), trie_width<E>(first)) * 0x9E3779B97F4A7C15u) >>
-                            (64 - ROOT_FILTER_BITS);
-    root_filter_[h >> 6] |= std::uint64_t{1} << (h & 63);
     longest_ = key.size() > longest_ ? key.size() : longest_;
     std::uint32_t node = ROOT;
     for (std::size_t j = 0; j < key.size();) {
@@ -71,6 +67,43 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
       j += width;
     }
     nodes_[node - 1].row = static_cast<std::uint32_t>(i + 1);
+  }
+  return index_first_characters<E>(table);
+}
+
+// In UTF-8, gives each first two bytes of a key's first character a page
+// of its own, then puts each first character's node into its place; in
+// Shift_JIS, puts each into its code's place.
+template <encoding E>
+bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
+  std::size_t places = std::size_t{1} << 16;
+  if constexpr (E == encoding::utf8) {
+    if (!first_pages_.assign(std::size_t{1} << 16, 0)) {
+      return false;
+    }
+    std::uint32_t pages = 1;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const std::size_t width = trie_width<E>(static_cast<unsigned char>(table.key(i)[0]));
+      const std::uint32_t code = trie_code(table.key(i).data(), width);
+      if (width < 4 && first_pages_[code & 0xFFFF] == 0) {
+        first_pages_[code & 0xFFFF] = pages++;
+      }
+    }
+    places = std::size_t{pages} << 6;
+  }
+  if (!first_nodes_.assign(places, ROOT)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::size_t width = trie_width<E>(static_cast<unsigned char>(table.key(i)[0]));
+    const std::uint32_t code = trie_code(table.key(i).data(), width);
+    if constexpr (E == encoding::utf8) {
+      if (width < 4) {
+        first_nodes_[first_pages_[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)] = child(ROOT, code);
+      }
+    } else {
+      first_nodes_[code] = child(ROOT, code);
+    }
   }
   return true;
 }

@@ -2,14 +2,21 @@
 // character, held in one open-addressing hash table whose slots are the
 // trie's nodes.  A node is found from its parent and its character's
 // bytes; each node keeps a one-word filter of the characters that may
-// follow it, so that most steps that fail do so without a probe.
+// follow it, so that most steps that fail do so without a probe.  The
+// nodes of the keys' first characters are also in a table indexed by the
+// character's bytes, since every character of a text is looked up there:
+// in Shift_JIS one entry for each code; in UTF-8 a page for each first two
+// bytes, the pages that hold no first character all one page of zeros,
+// and within a page an entry for each third byte (a first character of
+// four bytes is looked for in the hash table).
 //
 // The longest key at a position is found by walking from the root, one
 // character of the text at a time, for as long as a node follows: at most
-// as many steps as the longest key has characters, each one probe of the
-// table (a few slots at most: it is never more than half full).  So a text
-// of n bytes takes at most n times the longest key's length in bytes
-// steps, whatever the vocabulary, and no step allocates.
+// as many steps as the longest key has characters, each one look into the
+// first characters' table or one probe of the hash table (a few slots at
+// most: it is never more than half full).  So a text of n bytes takes at
+// most n times the longest key's length in bytes steps, whatever the
+// vocabulary, and no step allocates.
 #ifndef NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
 #define NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
 
@@ -37,7 +44,7 @@ struct trie_node {
 template <encoding E>
 constexpr std::size_t trie_width(unsigned char b) {
   if constexpr (E == encoding::utf8) {
-    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    return std::size_t{1} + (b >= 0xC0) + (b >= 0xE0) + (b >= 0xF0);
   } else {
     return (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
   }
@@ -72,27 +79,39 @@ class vocabulary_trie {
 
   const trie_node& node(std::uint32_t n) const { return nodes_[n - 1]; }
 
-  // Whether a key may start with the byte.
-  bool first_byte(unsigned char b) const { return (first_bytes_[b >> 6] >> (b & 63) & 1) != 0; }
-  // Whether a key may start with the character: false for most characters
-  // that begin none, without a probe of the table.
-  bool first_character(std::uint32_t code) const {
-    const std::uint64_t h = (code * 0x9E3779B97F4A7C15u) >> (64 - ROOT_FILTER_BITS);
-    return (root_filter_[h >> 6] >> (h & 63) & 1) != 0;
+  // The node of the character `code` of `width` bytes as a key's first,
+  // or ROOT when no key starts with it.
+  template <encoding E>
+  std::uint32_t first_child(std::uint32_t code, std::size_t width) const {
+    std::uint32_t n = ROOT;
+    if constexpr (E == encoding::utf8) {
+      if (width == 4) {
+        return child(ROOT, code);
+      }
+      n = first_nodes_[first_pages_[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)];
+    } else {
+      n = first_nodes_[code];
+    }
+    // Bytes that are no valid character may have the place of one that is.
+    return n != ROOT && nodes_[n - 1].id == code ? n : ROOT;
   }
+
   // The lowest and highest byte that begins a key.
   unsigned char lowest_first() const { return lowest_first_; }
   unsigned char highest_first() const { return highest_first_; }
-  // Whether some key starts with a byte below 0x80.
-  bool ascii_keys() const { return first_bytes_[0] != 0 || first_bytes_[1] != 0; }
 
   std::size_t longest() const { return longest_; }
-  std::size_t allocated() const { return nodes_.allocated(); }
+  std::size_t allocated() const {
+    return nodes_.allocated() + first_pages_.allocated() + first_nodes_.allocated();
+  }
 
  private:
   template <encoding E>
   bool build_from(const vocabulary_table& table);
   std::uint32_t insert(std::uint32_t parent, std::uint32_t code);
+
+  template <encoding E>
+  bool index_first_characters(const vocabulary_table& table);
 
   static std::uint64_t hash(std::uint64_t id) { return id * 0x9E3779B97F4A7C15u; }
   unsigned filter_bit(std::uint64_t h) const { return (h >> (shift_ - 6)) & 63; }
@@ -100,9 +119,9 @@ class vocabulary_trie {
   heap_array<trie_node> nodes_;
   std::size_t mask_ = 0;
   unsigned shift_ = 64;
-  static constexpr unsigned ROOT_FILTER_BITS = 13;
-  std::uint64_t first_bytes_[4] = {};
-  std::uint64_t root_filter_[(1u << ROOT_FILTER_BITS) / 64] = {};
+  heap_array<std::uint32_t> first_pages_;  // UTF-8: by the first two bytes, page 0 empty
+  heap_array<std::uint32_t>
+      first_nodes_;  // UTF-8: 64 a page, by the third byte; Shift_JIS: by code
   unsigned char lowest_first_ = 0xFF;
   unsigned char highest_first_ = 0;
   std::size_t longest_ = 0;
@@ -116,6 +135,27 @@ inline std::uint32_t trie_code(const char* at, std::size_t width) {
   return code;
 }
 
+// A character of a text as the trie reads it: its code and width, or
+// width 0 when the line ends within it.
+struct trie_char {
+  std::uint32_t code;
+  std::size_t width;
+};
+
+template <encoding E>
+trie_char trie_char_at(const char* p, const char* end) {
+  const std::size_t width = trie_width<E>(static_cast<unsigned char>(*p));
+  if (end - p >= 4) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, p, 4);
+    return {bytes & (~std::uint32_t{0} >> (32 - 8 * width)), width};
+  }
+  if (width > static_cast<std::size_t>(end - p)) {
+    return {0, 0};
+  }
+  return {trie_code(p, width), width};
+}
+
 // What the trie finds where a character starts, in a line that ends at
 // `end`: the longest key (its size and 1 + its row); or, when no key is
 // there but the rest of the line is the start of one, the rest (row 0),
@@ -125,31 +165,31 @@ struct trie_match {
   std::uint32_t row;
 };
 
+// The walk on from `node`, the first character's, of `first` bytes at `at`.
 template <encoding E>
-trie_match longest_key(const vocabulary_trie& trie, const char* at, const char* end) {
-  std::uint32_t node = vocabulary_trie::ROOT;
-  const char* p = at;
+trie_match longest_key_from(const vocabulary_trie& trie, std::uint32_t node, const char* at,
+                            std::size_t first, const char* end) {
+  const char* p = at + first;
   trie_match best{0, 0};
-  const std::size_t first = trie_width<E>(static_cast<unsigned char>(*at));
-  if (first > static_cast<std::size_t>(end - at) || !trie.first_character(trie_code(at, first))) {
-    return best;
+  if (trie.node(node).row != 0) {
+    best = {first, trie.node(node).row};
   }
   while (p < end) {
-    const std::size_t width = trie_width<E>(static_cast<unsigned char>(*p));
-    if (width > static_cast<std::size_t>(end - p)) {
+    const trie_char c = trie_char_at<E>(p, end);
+    if (c.width == 0) {
       break;
     }
-    const std::uint32_t next = trie.child(node, trie_code(p, width));
+    const std::uint32_t next = trie.child(node, c.code);
     if (next == vocabulary_trie::ROOT) {
-      break;
+      return best;
     }
     node = next;
-    p += width;
+    p += c.width;
     if (trie.node(node).row != 0) {
       best = {static_cast<std::size_t>(p - at), trie.node(node).row};
     }
   }
-  if (best.size == 0 && p == end && node != vocabulary_trie::ROOT) {
+  if (best.size == 0 && p == end) {
     return {static_cast<std::size_t>(end - at), 0};  // no key ends here, so one goes on
   }
   return best;
