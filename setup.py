@@ -41,7 +41,7 @@ class build_cmake(build_ext):
         self.spawn([
             cmake, "-S", str(ROOT), "-B", str(build),
             "-DCMAKE_BUILD_TYPE=" + ("Debug" if self.debug else "Release"),
-            "-DNAMARI_PYTHON=ON", "-DBUILD_TESTING=OFF",
+            "-DNAMARI_PYTHON=ON", "-DNAMARI_PROGRAMS=OFF", "-DNAMARI_TESTS=OFF",
             "-DPython3_EXECUTABLE=" + sys.executable,
             "-Dpybind11_DIR=" + pybind11.get_cmake_dir(),
             *shlex.split(os.environ.get("CMAKE_ARGS", "")),

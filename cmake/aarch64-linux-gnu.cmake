@@ -1,5 +1,5 @@
 # Cross-builds for 64-bit ARM Linux on Debian:
-#   cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake -DBUILD_TESTING=ON
+#   cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake -DNAMARI_TESTS=ON
 # Needs Debian's g++-aarch64-linux-gnu; the tests run under qemu-aarch64
 # (Debian's qemu-user) with the cross compiler's libraries.
 set(CMAKE_SYSTEM_NAME Linux)

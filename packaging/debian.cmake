@@ -32,7 +32,10 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   COMMAND ${NAMARI_GZIP} -9nf ${PROJECT_BINARY_DIR}/debian/changelog.Debian
   DEPENDS ${changelog} VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
-set(components programs library development)
+set(components library development)
+if(NAMARI_PROGRAMS)
+  list(PREPEND components programs)
+endif()
 if(NAMARI_PYTHON)
   list(APPEND components python)
   include(${CMAKE_CURRENT_LIST_DIR}/python3-namari.cmake)
