@@ -279,6 +279,15 @@ size_t namari_convert(const namari_vocabulary* vocabulary, const char* line, siz
   return convert_line(*v, {line, size}, out, replaced == nullptr ? nullptr : &to);
 }
 
+size_t namari_convert_front(const namari_vocabulary* vocabulary, const char* front, size_t size,
+                            char* out, size_t* consumed) {
+  const convert_progress done = size == 0
+                                    ? convert_progress{0, 0}
+                                    : converter_of(vocabulary).convert_settled({front, size}, out);
+  *consumed = done.consumed;
+  return done.written;
+}
+
 size_t namari_filter(const namari_vocabulary* vocabulary, const char* text, size_t size, char* out,
                      namari_replaced_fn replaced, void* context) {
   if (size == 0) {

@@ -1,10 +1,12 @@
 // The C interface to vocabularies: the built-in ones as objects, ones made
-// from files, errors, the output bound, the replacements reported, and
-// conversion with any vocabulary against the model.
+// from files, errors, the output bound, the replacements reported,
+// conversion with any vocabulary against the model, and a line converted a
+// piece at a time.
 #include <namari/namari.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -253,6 +255,57 @@ TEST(VocabularyApi, ReplacementsReported) {
     replacements one;
     check_replacements(v.get(), line,
                        through(namari_convert, v.get(), line, replacements::add, &one), one.list);
+  }
+}
+
+// A line given a piece at a time, the bytes each call leaves given again
+// with the next piece and the last ones to namari_convert, gives what the
+// whole line gives, by the built-in vocabularies and one of 255-byte keys;
+// no call leaves more than the longest key and a character.
+TEST_P(BuiltInVocabularies, ALineConvertedFrontByFront) {
+  std::size_t consumed = 7;
+  EXPECT_EQ(
+      namari_convert_front(namari_vocabulary_builtin(NAMARI_UTF8), nullptr, 0, nullptr, &consumed),
+      0u);
+  EXPECT_EQ(consumed, 0u);
+  for (const encoding e : {encoding::sjis, encoding::utf8}) {
+    random_vocabulary random(13, e);
+    random.make(20);
+    std::string longest;
+    while (longest.size() + (e == encoding::utf8 ? 3 : 2) <= 255) {
+      longest += e == encoding::utf8 ? "あ" : "\x82\xA0";
+    }
+    const made own(e, {{"random", random.file()}, {"long", longest + "\tx\n"}});
+    ASSERT_EQ(own.errors(), "");
+    random_text text(17, e);
+    for (const namari_vocabulary* v : {namari_vocabulary_builtin(c_encoding(e)), own.get()}) {
+      for (int i = 0; i < 200; ++i) {
+        const std::string line = v == own.get()
+                                     ? random.line(random.below(40)) +
+                                           longest.substr(0, random.below(longest.size() + 1)) +
+                                           random.line(random.below(40))
+                                     : text.line(random.below(300));
+        std::string pending;
+        std::string out;
+        for (std::size_t at = 0; at < line.size();) {
+          const std::size_t n = std::min(line.size() - at, 1 + random.below(300));
+          pending.append(line, at, n);
+          at += n;
+          std::size_t bound = 0;
+          ASSERT_EQ(namari_vocabulary_bound(v, pending.size(), &bound), 0);
+          std::vector<char> buffer(bound);
+          const std::size_t written =
+              namari_convert_front(v, pending.data(), pending.size(), buffer.data(), &consumed);
+          ASSERT_LE(consumed, pending.size());
+          ASSERT_GE(consumed + 257, pending.size());
+          out.append(buffer.data(), written);
+          pending.erase(0, consumed);
+        }
+        out += through(namari_convert, v, pending);
+        ASSERT_EQ(hex(out), hex(through(namari_convert, v, line)))
+            << (v == own.get() ? "own" : "built-in") << " vocabulary, line " << hex(line);
+      }
+    }
   }
 }
 

@@ -332,13 +332,14 @@ function converter(wasm) {
   // and what they became.  The rest is to be converted again with what
   // follows it.  For the stream, which so never holds a whole line.
   function convertSettled(bytes) {
-    // Room for the count, the input and the output, at most twice as long.
+    // Room for the count, the input and the output, whose bound is
+    // NAMARI_FILTER_BOUND's with the built-in vocabulary.
     const size = bytes.length;
-    return withMemory(8 + 3 * size, (count) => {
+    return withMemory(8 + size + unsigned(wasm.namari_wasm_filter_bound(size)), (count) => {
       const input = count + 8;
       const output = input + size;
       bytesAt(input, size).set(bytes);
-      const written = unsigned(wasm.namari_wasm_convert_settled(input, size, output, count));
+      const written = unsigned(wasm.namari_convert_front(builtinPlace, input, size, output, count));
       const consumed = new DataView(wasm.memory.buffer).getUint32(count, true);
       return { consumed, converted: bytesAt(output, written).slice() };
     });

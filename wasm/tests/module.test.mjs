@@ -1,6 +1,7 @@
 // The WebAssembly module through its loaders, as the npm package has them.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -410,6 +411,41 @@ test("the vocabulary: its 89 rows, frozen", () => {
     assert.equal(namari.vocabulary.length, 89, entry);
     assert.deepEqual(namari.vocabulary[0], { key: 'あなた', replacement: 'おめさま' }, entry);
     assert.ok(Object.isFrozen(namari.vocabulary) && Object.isFrozen(namari.vocabulary[0]), entry);
+  }
+});
+
+// The module's own reading of UTF-8 into UTF-16, in which convert takes its
+// result, against a TextDecoder on random strings of valid characters,
+// sequences cut short, overlong forms, surrogates and stray bytes.
+test('UTF-8 read into UTF-16 as a TextDecoder reads it', async () => {
+  const { instance } = await WebAssembly.instantiate(readFileSync(new URL('npm/namari.wasm', buildDir)), {
+    env: { emscripten_notify_memory_growth() {} },
+    wasi_snapshot_preview1: { proc_exit() {} },
+  });
+  const wasm = instance.exports;
+  wasm._initialize();
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
+  const pieces = [
+    [0x41], [0], [0xc3, 0xa9], [0xe3, 0x81, 0x82], [0xef, 0xbf, 0xbf], [0xf0, 0x9f, 0x98, 0x80],
+    [0xf4, 0x8f, 0xbf, 0xbf], [0x80], [0xbf], [0xff], [0xc2], [0xe3, 0x81], [0xf0, 0x9f, 0x98],
+    [0xc0, 0xae], [0xe0, 0x80, 0xaf], [0xf0, 0x80, 0x80, 0x80], [0xed, 0xa0, 0x80], [0xf4, 0x90, 0x80, 0x80],
+  ];
+  let state = 7;
+  const next = (below) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return Math.floor((state / 2147483648) * below);
+  };
+  for (let round = 0; round < 2000; round++) {
+    const input = Uint8Array.from(Array.from({ length: next(12) }, () => pieces[next(pieces.length)]).flat());
+    const at = wasm.malloc(input.length + 1) >>> 0;
+    const out = wasm.malloc(2 * input.length + 2) >>> 0;
+    new Uint8Array(wasm.memory.buffer, at, input.length).set(input);
+    const units = wasm.namari_wasm_to_utf16(at, input.length, out) >>> 0;
+    assert.ok(units <= input.length);
+    const got = Buffer.from(wasm.memory.buffer, out, 2 * units).toString('utf16le');
+    assert.equal(got, decoder.decode(input), `bytes ${[...input].map((b) => b.toString(16)).join(' ')}`);
+    wasm.free(at);
+    wasm.free(out);
   }
 });
 

@@ -222,6 +222,25 @@ NAMARI_EXPORT size_t namari_filter(const namari_vocabulary* vocabulary, const ch
                                    size_t size, char* out, namari_replaced_fn replaced,
                                    void* context);
 
+/*
+ * Converts the front of a line whose end has not come yet, as far as no
+ * byte that may follow can change it, so that a line of any length is
+ * converted a piece at a time: the `size` bytes at `front`, with the
+ * vocabulary, into `out`, which holds the bound namari_vocabulary_bound
+ * gives for `size`.  Stores at *consumed the number of bytes converted,
+ * from the front, and returns the number of bytes written, which are
+ * those that namari_convert writes first for any line that begins with
+ * `front`; it writes next what it writes for the rest of the line, from
+ * *consumed on.  So give those bytes again, followed by what comes after
+ * them, and the line's last bytes to namari_convert.  The bytes left are
+ * at most the longest key and a character: *consumed is at least
+ * size - 257.  An LF is an ordinary byte, as in namari_convert.  With a
+ * size of 0, nothing is read or written, *consumed is 0, and `front` and
+ * `out` may be null.
+ */
+NAMARI_EXPORT size_t namari_convert_front(const namari_vocabulary* vocabulary, const char* front,
+                                          size_t size, char* out, size_t* consumed);
+
 #ifdef __cplusplus
 }
 

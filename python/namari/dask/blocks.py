@@ -30,7 +30,7 @@ import signal
 import uuid
 from typing import BinaryIO, Optional, Sequence, Tuple
 
-from namari._namari import filter_sjis, filter_utf8_bytes
+from namari import filter_sjis, filter_utf8_bytes
 
 FILTERS = {"utf-8": filter_utf8_bytes, "shift_jis": filter_sjis}
 
