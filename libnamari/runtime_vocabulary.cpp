@@ -89,17 +89,42 @@ const char* next_candidate(const char* p, const char* stop, unsigned char lowest
   return stop;
 }
 
+// Copies `n` bytes to `q` and returns the end: a few bytes, as most runs
+// and replacements are, in two loads and stores that may overlap instead
+// of a call.
+char* copy_bytes(char* q, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(q, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(q, &head, 8);
+    std::memcpy(q + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(q, &head, 4);
+    std::memcpy(q + n - 4, &tail, 4);
+  } else if (n > 0) {
+    const char first = from[0];
+    const char middle = from[n / 2];
+    const char last = from[n - 1];
+    q[0] = first;
+    q[n / 2] = middle;
+    q[n - 1] = last;
+  }
+  return q + n;
+}
+
 // The bytes a position that begins no key moves on by: in Shift_JIS the
 // character; in UTF-8 the lead byte and the continuation bytes that follow
 // it, which begin no key (the byte alone when they do not follow).
-template <encoding E>
 std::size_t step_over(trie_char c) {
-  if constexpr (E == encoding::utf8) {
-    const std::uint32_t bytes = ~std::uint32_t{0} >> (32 - 8 * c.width);
-    return (c.code & (0xC0C0C000 & bytes)) == (0x80808000 & bytes) ? c.width : 1;
-  } else {
-    return c.width;
-  }
+  return (c.code & c.lead->continuation_mask) == c.lead->continuation ? c.width : 1;
 }
 
 // The positions of `line` before `stop`, converted into `out`: at a byte
@@ -120,6 +145,7 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
   // Shift_JIS only when no key begins below 0x80, for then such bytes are
   // characters of their own (a second byte may be any byte).
   const bool skip = E == encoding::utf8 || v.trie.lowest_first() >= 0x80;
+  const trie_view trie = v.trie.view();
   const unsigned char lowest = v.trie.lowest_first();
   const unsigned char highest = v.trie.highest_first();
   while (p < last) {
@@ -144,43 +170,40 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
       ++p;  // a character cut off by the line's end, which no key is
       continue;
     }
-    const std::uint32_t node = v.trie.first_child<E>(c.code, c.width);
-    if (node == vocabulary_trie::ROOT) {
-      p += step_over<E>(c);
+    const std::uint32_t node = trie.first_child<E>(c.code, c.width);
+    if (node == trie_view::ROOT) {
+      p += step_over(c);
       continue;
     }
     // A node with no child is a key's end, so most keys of one character
     // take no walk.
-    const trie_match m = v.trie.node(node).next == 0
-                             ? trie_match{c.width, v.trie.node(node).row}
-                             : longest_key_from<E>(v.trie, node, p, c.width, end);
+    const trie_match m = trie.node(node).next == 0
+                             ? trie_match{c.width, trie.node(node).row}
+                             : longest_key_from<E>(trie, node, p, c.width, end);
     if (m.row == 0) {
-      p += m.size != 0 ? m.size : step_over<E>(c);  // a key cut off by the line's end is kept
+      p += m.size != 0 ? m.size : step_over(c);  // a key cut off by the line's end is kept
       continue;
     }
-    std::memcpy(q, copied, static_cast<std::size_t>(p - copied));
-    q += p - copied;
+    q = copy_bytes(q, copied, static_cast<std::size_t>(p - copied));
     const std::string_view r = v.table.replacement(m.row - 1);
     // A word that its entry keeps as it is has not changed: unmarked.
     const bool marked = Marked && r != std::string_view(p, m.size);
     if (marked) {
       q = put(q, report.marks->before);
     }
-    std::memcpy(q, r.data(), r.size());
     if (report.sink != nullptr) {
       report.sink->replaced(report.sink->context, static_cast<std::size_t>(p - report.input),
                             m.size, static_cast<std::size_t>(q - report.output), r.size(),
                             m.row - 1);
     }
-    q += r.size();
+    q = copy_bytes(q, r.data(), r.size());
     if (marked) {
       q = put(q, report.marks->after);
     }
     p += m.size;
     copied = p;
   }
-  std::memcpy(q, copied, static_cast<std::size_t>(p - copied));
-  q += p - copied;
+  q = copy_bytes(q, copied, static_cast<std::size_t>(p - copied));
   return {static_cast<std::size_t>(p - line.data()), static_cast<std::size_t>(q - out)};
 }
 

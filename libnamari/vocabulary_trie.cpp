@@ -51,7 +51,7 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
   const auto bits = static_cast<unsigned>(std::bit_width(2 * count | 15));
   shift_ = 64 - bits;
   mask_ = (std::size_t{1} << bits) - 1;
-  if (!nodes_.assign(mask_ + 1, trie_node{EMPTY, 0, 0, 0})) {
+  if (!nodes_.assign(mask_ + 1, trie_node{trie_view::EMPTY, 0, 0, 0})) {
     return false;
   }
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -99,10 +99,11 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
     const std::uint32_t code = trie_code(table.key(i).data(), width);
     if constexpr (E == encoding::utf8) {
       if (width < 4) {
-        first_nodes_[first_pages_[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)] = child(ROOT, code);
+        first_nodes_[first_pages_[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)] =
+            view().child(ROOT, code);
       }
     } else {
-      first_nodes_[code] = child(ROOT, code);
+      first_nodes_[code] = view().child(ROOT, code);
     }
   }
   return true;
@@ -111,15 +112,15 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
 // The node for `code` after `parent`, made if it is not there yet.
 std::uint32_t vocabulary_trie::insert(std::uint32_t parent, std::uint32_t code) {
   const std::uint64_t id = std::uint64_t{parent} << 32 | code;
-  const std::uint64_t h = hash(id);
+  const std::uint64_t h = trie_view::hash(id);
   std::size_t s = h >> shift_;
-  while (nodes_[s].id != id && nodes_[s].id != EMPTY) {
+  while (nodes_[s].id != id && nodes_[s].id != trie_view::EMPTY) {
     s = (s + 1) & mask_;
   }
-  if (nodes_[s].id == EMPTY) {
+  if (nodes_[s].id == trie_view::EMPTY) {
     nodes_[s].id = id;
     if (parent != ROOT) {
-      nodes_[parent - 1].next |= std::uint64_t{1} << filter_bit(h);
+      nodes_[parent - 1].next |= std::uint64_t{1} << view().filter_bit(h);
     }
   }
   return static_cast<std::uint32_t>(s + 1);

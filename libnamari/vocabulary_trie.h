@@ -20,6 +20,7 @@
 #ifndef NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
 #define NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,30 +45,66 @@ struct trie_node {
 template <encoding E>
 constexpr std::size_t trie_width(unsigned char b) {
   if constexpr (E == encoding::utf8) {
-    return std::size_t{1} + (b >= 0xC0) + (b >= 0xE0) + (b >= 0xF0);
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
   } else {
     return (b >= 0x80 && b <= 0x9F) || b >= 0xE0 ? 2 : 1;
   }
 }
 
-class vocabulary_trie {
- public:
+// What the converter needs of a character by its first byte, looked up
+// once: its width, the mask of its bytes in a four-byte load, and, in
+// UTF-8, the mask and the bits of the continuation bytes that make its
+// bytes after the first no key's start.
+struct lead_byte {
+  std::uint32_t mask;
+  std::uint32_t continuation_mask;
+  std::uint32_t continuation;
+  std::uint32_t width;
+};
+
+template <encoding E>
+constexpr std::array<lead_byte, 256> make_lead_bytes() {
+  std::array<lead_byte, 256> t{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    const auto width = static_cast<std::uint32_t>(trie_width<E>(static_cast<unsigned char>(b)));
+    const std::uint32_t mask = ~std::uint32_t{0} >> (32 - 8 * width);
+    t[b] = {mask, E == encoding::utf8 ? 0xC0C0C000 & mask : 0,
+            E == encoding::utf8 ? 0x80808000 & mask : 0, width};
+  }
+  return t;
+}
+
+template <encoding E>
+inline constexpr std::array<lead_byte, 256> lead_bytes = make_lead_bytes<E>();
+
+// The trie as the converter reads it: plain pointers, copied into the
+// converter's own variables, so that its writes to the output (which may
+// alias anything) do not make it load them again.
+struct trie_view {
   static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
   static constexpr std::uint32_t ROOT = 0;
 
-  // False when memory ran out.
-  bool build(encoding e, const vocabulary_table& table);
+  const trie_node* nodes;
+  const std::uint32_t* first_pages;  // UTF-8: by the first two bytes, page 0 empty
+  const std::uint32_t* first_nodes;  // UTF-8: 64 a page, by the third byte; Shift_JIS: by code
+  std::size_t mask;
+  unsigned shift;
+
+  static std::uint64_t hash(std::uint64_t id) { return id * 0x9E3779B97F4A7C15u; }
+  unsigned filter_bit(std::uint64_t h) const { return (h >> (shift - 6)) & 63; }
+
+  const trie_node& node(std::uint32_t n) const { return nodes[n - 1]; }
 
   // The number of the node for the character `code` after node `parent`,
   // or ROOT when there is none.
   std::uint32_t child(std::uint32_t parent, std::uint32_t code) const {
     const std::uint64_t id = std::uint64_t{parent} << 32 | code;
     const std::uint64_t h = hash(id);
-    if (parent != ROOT && (nodes_[parent - 1].next >> filter_bit(h) & 1) == 0) {
+    if (parent != ROOT && (nodes[parent - 1].next >> filter_bit(h) & 1) == 0) {
       return ROOT;
     }
-    for (std::size_t s = h >> shift_;; s = (s + 1) & mask_) {
-      const std::uint64_t at = nodes_[s].id;
+    for (std::size_t s = h >> shift;; s = (s + 1) & mask) {
+      const std::uint64_t at = nodes[s].id;
       if (at == id) {
         return static_cast<std::uint32_t>(s + 1);
       }
@@ -76,8 +113,6 @@ class vocabulary_trie {
       }
     }
   }
-
-  const trie_node& node(std::uint32_t n) const { return nodes_[n - 1]; }
 
   // The node of the character `code` of `width` bytes as a key's first,
   // or ROOT when no key starts with it.
@@ -88,12 +123,24 @@ class vocabulary_trie {
       if (width == 4) {
         return child(ROOT, code);
       }
-      n = first_nodes_[first_pages_[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)];
+      n = first_nodes[first_pages[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)];
     } else {
-      n = first_nodes_[code];
+      n = first_nodes[code];
     }
     // Bytes that are no valid character may have the place of one that is.
-    return n != ROOT && nodes_[n - 1].id == code ? n : ROOT;
+    return n != ROOT && nodes[n - 1].id == code ? n : ROOT;
+  }
+};
+
+class vocabulary_trie {
+ public:
+  static constexpr std::uint32_t ROOT = trie_view::ROOT;
+
+  // False when memory ran out.
+  bool build(encoding e, const vocabulary_table& table);
+
+  trie_view view() const {
+    return {nodes_.data(), first_pages_.data(), first_nodes_.data(), mask_, shift_};
   }
 
   // The lowest and highest byte that begins a key.
@@ -109,19 +156,14 @@ class vocabulary_trie {
   template <encoding E>
   bool build_from(const vocabulary_table& table);
   std::uint32_t insert(std::uint32_t parent, std::uint32_t code);
-
   template <encoding E>
   bool index_first_characters(const vocabulary_table& table);
-
-  static std::uint64_t hash(std::uint64_t id) { return id * 0x9E3779B97F4A7C15u; }
-  unsigned filter_bit(std::uint64_t h) const { return (h >> (shift_ - 6)) & 63; }
 
   heap_array<trie_node> nodes_;
   std::size_t mask_ = 0;
   unsigned shift_ = 64;
-  heap_array<std::uint32_t> first_pages_;  // UTF-8: by the first two bytes, page 0 empty
-  heap_array<std::uint32_t>
-      first_nodes_;  // UTF-8: 64 a page, by the third byte; Shift_JIS: by code
+  heap_array<std::uint32_t> first_pages_;
+  heap_array<std::uint32_t> first_nodes_;
   unsigned char lowest_first_ = 0xFF;
   unsigned char highest_first_ = 0;
   std::size_t longest_ = 0;
@@ -135,25 +177,26 @@ inline std::uint32_t trie_code(const char* at, std::size_t width) {
   return code;
 }
 
-// A character of a text as the trie reads it: its code and width, or
-// width 0 when the line ends within it.
+// A character of a text as the trie reads it: its code, and what its
+// first byte says of it; width 0 when the line ends within it.
 struct trie_char {
   std::uint32_t code;
   std::size_t width;
+  const lead_byte* lead;
 };
 
 template <encoding E>
 trie_char trie_char_at(const char* p, const char* end) {
-  const std::size_t width = trie_width<E>(static_cast<unsigned char>(*p));
+  const lead_byte& lead = lead_bytes<E>[static_cast<unsigned char>(*p)];
   if (end - p >= 4) {
     std::uint32_t bytes = 0;
     std::memcpy(&bytes, p, 4);
-    return {bytes & (~std::uint32_t{0} >> (32 - 8 * width)), width};
+    return {bytes & lead.mask, lead.width, &lead};
   }
-  if (width > static_cast<std::size_t>(end - p)) {
-    return {0, 0};
+  if (lead.width > static_cast<std::size_t>(end - p)) {
+    return {0, 0, &lead};
   }
-  return {trie_code(p, width), width};
+  return {trie_code(p, lead.width), lead.width, &lead};
 }
 
 // What the trie finds where a character starts, in a line that ends at
@@ -167,8 +210,8 @@ struct trie_match {
 
 // The walk on from `node`, the first character's, of `first` bytes at `at`.
 template <encoding E>
-trie_match longest_key_from(const vocabulary_trie& trie, std::uint32_t node, const char* at,
-                            std::size_t first, const char* end) {
+trie_match longest_key_from(trie_view trie, std::uint32_t node, const char* at, std::size_t first,
+                            const char* end) {
   const char* p = at + first;
   trie_match best{0, 0};
   if (trie.node(node).row != 0) {
@@ -180,7 +223,7 @@ trie_match longest_key_from(const vocabulary_trie& trie, std::uint32_t node, con
       break;
     }
     const std::uint32_t next = trie.child(node, c.code);
-    if (next == vocabulary_trie::ROOT) {
+    if (next == trie_view::ROOT) {
       return best;
     }
     node = next;
