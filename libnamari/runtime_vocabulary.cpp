@@ -92,7 +92,7 @@ const char* next_candidate(const char* p, const char* stop, unsigned char lowest
 // Copies `n` bytes to `q` and returns the end: a few bytes, as most runs
 // and replacements are, in two loads and stores that may overlap instead
 // of a call.
-char* copy_bytes(char* q, const char* from, std::size_t n) {
+inline char* copy_bytes(char* q, const char* from, std::size_t n) {
   if (n > 16) {
     std::memcpy(q, from, n);
   } else if (n >= 8) {
@@ -118,13 +118,6 @@ char* copy_bytes(char* q, const char* from, std::size_t n) {
     q[n - 1] = last;
   }
   return q + n;
-}
-
-// The bytes a position that begins no key moves on by: in Shift_JIS the
-// character; in UTF-8 the lead byte and the continuation bytes that follow
-// it, which begin no key (the byte alone when they do not follow).
-std::size_t step_over(trie_char c) {
-  return (c.code & c.lead->continuation_mask) == c.lead->continuation ? c.width : 1;
 }
 
 // The positions of `line` before `stop`, converted into `out`: at a byte
@@ -165,23 +158,31 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
         break;
       }
     }
-    const trie_char c = trie_char_at<E>(p, end);
-    if (c.width == 0) {
-      ++p;  // a character cut off by the line's end, which no key is
+    const std::uint32_t entry = end - p > static_cast<std::ptrdiff_t>(trie_view::PAGE_BYTES<E>)
+                                    ? trie.first_entry<E>(p)
+                                    : 0;
+    const trie_view::first_character first = entry != 0
+                                                 ? trie_view::first_character{entry >> 3, entry & 7}
+                                                 : first_in_table<E>(trie, p, end);
+    if (first.node == trie_view::ROOT) {
+      p += first.bytes;
       continue;
     }
-    const std::uint32_t node = trie.first_child<E>(c.code, c.width);
-    if (node == trie_view::ROOT) {
-      p += step_over(c);
-      continue;
+    // Most keys' first characters are followed by none of the characters
+    // that may follow them, which the node's filter tells without a walk.
+    const trie_node& node = trie.node(first.node);
+    trie_match m{first.bytes, node.row};
+    if (node.next != 0) {
+      const char* after = p + first.bytes;
+      const trie_char c = after < end ? trie_char_at<E>(after, end) : trie_char{0, 0, nullptr};
+      if (c.width == 0 || trie.may_follow(node, c.code)) {
+        m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
+      }
     }
-    // A node with no child is a key's end, so most keys of one character
-    // take no walk.
-    const trie_match m = trie.node(node).next == 0
-                             ? trie_match{c.width, trie.node(node).row}
-                             : longest_key_from<E>(trie, node, p, c.width, end);
     if (m.row == 0) {
-      p += m.size != 0 ? m.size : step_over(c);  // a key cut off by the line's end is kept
+      // A key cut off by the line's end is kept; a key's first character
+      // alone that is none is one character.
+      p += m.size != 0 ? m.size : first.bytes;
       continue;
     }
     q = copy_bytes(q, copied, static_cast<std::size_t>(p - copied));

@@ -1,6 +1,7 @@
 #include "libnamari/vocabulary_trie.h"
 
 #include <bit>
+#include <utility>
 
 namespace namari {
 namespace {
@@ -71,39 +72,117 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
   return index_first_characters<E>(table);
 }
 
-// In UTF-8, gives each first two bytes of a key's first character a page
-// of its own, then puts each first character's node into its place; in
-// Shift_JIS, puts each into its code's place.
+namespace {
+
+// The pages shared by the positions where no key starts, by how far the
+// next character starts; SLOW sends the lookup to the hash table.
+enum : std::uint16_t { SLOW, STEP1, STEP2, STEP3, SHARED_PAGES };
+
+bool continuation(std::size_t b) {
+  return b >= 0x80 && b <= 0xBF;
+}
+
+// The shared page for a position whose first bytes are `top` (two in
+// UTF-8, one in Shift_JIS).
+template <encoding E>
+std::uint16_t shared_page(std::size_t top) {
+  if constexpr (E == encoding::utf8) {
+    const std::size_t b0 = top >> 8;
+    if (b0 < 0xC2 || b0 > 0xF4 || !continuation(top & 0xFF)) {
+      return STEP1;  // a byte of its own, or a lead byte whose character is cut
+    }
+    const std::size_t width = trie_width<E>(static_cast<unsigned char>(b0));
+    return width == 2 ? STEP2 : width == 3 ? STEP3 : SLOW;
+  } else {
+    return trie_width<E>(static_cast<unsigned char>(top)) == 2 ? STEP2 : STEP1;
+  }
+}
+
+// A shared page's entry for the byte after those.
+std::uint32_t shared_entry(std::uint16_t page, std::size_t after) {
+  switch (page) {
+    case STEP1:
+      return 1;
+    case STEP2:
+      return 2;
+    case STEP3:
+      return continuation(after) ? 3 : 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+// Gives each first bytes of a key's first character that choose a page a
+// page of its own (a character shorter than them, whatever bytes follow
+// it), made from the shared page it replaces; then puts each first
+// character's node into its page: into the entry of its byte after those,
+// or when it has none, into every entry.
 template <encoding E>
 bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
-  std::size_t places = std::size_t{1} << 16;
-  if constexpr (E == encoding::utf8) {
-    if (!first_pages_.assign(std::size_t{1} << 16, 0)) {
-      return false;
-    }
-    std::uint32_t pages = 1;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      const std::size_t width = trie_width<E>(static_cast<unsigned char>(table.key(i)[0]));
-      const std::uint32_t code = trie_code(table.key(i).data(), width);
-      if (width < 4 && first_pages_[code & 0xFFFF] == 0) {
-        first_pages_[code & 0xFFFF] = pages++;
-      }
-    }
-    places = std::size_t{pages} << 6;
-  }
-  if (!first_nodes_.assign(places, ROOT)) {
+  static constexpr std::size_t chosen = trie_view::PAGE_BYTES<E>;
+  constexpr std::size_t tops = std::size_t{1} << (8 * chosen);
+  if (!first_pages_.assign(tops, SLOW)) {
     return false;
   }
+  for (std::size_t top = 0; top < tops; ++top) {
+    first_pages_[top] = shared_page<E>(top);
+  }
+  // The shared page each page of its own replaced.
+  heap_array<std::uint16_t> replaced;
+  for (std::uint16_t page = 0; page < SHARED_PAGES; ++page) {
+    if (!replaced.push_back(page)) {
+      return false;
+    }
+  }
+  // The first places of the top table whose first bytes are the key's
+  // first character's (or some of it), and how many.
+  const auto places = [](std::string_view key, std::size_t width) {
+    std::size_t top = 0;
+    for (std::size_t i = 0; i < chosen; ++i) {
+      top = top << 8 | (i < width ? static_cast<unsigned char>(key[i]) : 0);
+    }
+    return std::pair{top, width < chosen ? std::size_t{1} << (8 * (chosen - width)) : 1};
+  };
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::size_t width = trie_width<E>(static_cast<unsigned char>(table.key(i)[0]));
-    const std::uint32_t code = trie_code(table.key(i).data(), width);
-    if constexpr (E == encoding::utf8) {
-      if (width < 4) {
-        first_nodes_[first_pages_[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)] =
-            view().child(ROOT, code);
-      }
+    const std::string_view key = table.key(i);
+    const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[0]));
+    const auto [top, count] = places(key, width);
+    if (width > chosen + 1 || first_pages_[top] >= SHARED_PAGES) {
+      continue;  // a four-byte character of UTF-8, or a page already its own
+    }
+    if (replaced.size() > 0xFFFF || !replaced.push_back(first_pages_[top])) {
+      return false;
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      first_pages_[top + j] = static_cast<std::uint16_t>(replaced.size() - 1);
+    }
+  }
+  if (!first_entries_.assign(replaced.size() << 8, 0)) {
+    return false;
+  }
+  for (std::size_t page = 0; page < replaced.size(); ++page) {
+    for (std::size_t after = 0; after < 256; ++after) {
+      first_entries_[page << 8 | after] = shared_entry(replaced[page], after);
+    }
+  }
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::string_view key = table.key(i);
+    const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[0]));
+    if (width > chosen + 1 ||
+        (i > 0 && table.key(i - 1).substr(0, width) == key.substr(0, width))) {
+      continue;  // a four-byte character of UTF-8, or a first character met already
+    }
+    const std::uint32_t entry =
+        view().child(ROOT, trie_code(key.data(), width)) << 3 | static_cast<std::uint32_t>(width);
+    const std::size_t page = std::size_t{first_pages_[places(key, width).first]} << 8;
+    if (width > chosen) {
+      first_entries_[page | static_cast<unsigned char>(key[chosen])] = entry;
     } else {
-      first_nodes_[code] = view().child(ROOT, code);
+      for (std::size_t after = 0; after < 256; ++after) {
+        first_entries_[page | after] = entry;
+      }
     }
   }
   return true;
@@ -112,15 +191,14 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
 // The node for `code` after `parent`, made if it is not there yet.
 std::uint32_t vocabulary_trie::insert(std::uint32_t parent, std::uint32_t code) {
   const std::uint64_t id = std::uint64_t{parent} << 32 | code;
-  const std::uint64_t h = trie_view::hash(id);
-  std::size_t s = h >> shift_;
+  std::size_t s = trie_view::hash(id) >> shift_;
   while (nodes_[s].id != id && nodes_[s].id != trie_view::EMPTY) {
     s = (s + 1) & mask_;
   }
   if (nodes_[s].id == trie_view::EMPTY) {
     nodes_[s].id = id;
     if (parent != ROOT) {
-      nodes_[parent - 1].next |= std::uint64_t{1} << view().filter_bit(h);
+      nodes_[parent - 1].next |= std::uint64_t{1} << trie_view::filter_bit(code);
     }
   }
   return static_cast<std::uint32_t>(s + 1);

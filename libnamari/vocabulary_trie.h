@@ -2,13 +2,15 @@
 // character, held in one open-addressing hash table whose slots are the
 // trie's nodes.  A node is found from its parent and its character's
 // bytes; each node keeps a one-word filter of the characters that may
-// follow it, so that most steps that fail do so without a probe.  The
-// nodes of the keys' first characters are also in a table indexed by the
-// character's bytes, since every character of a text is looked up there:
-// in Shift_JIS one entry for each code; in UTF-8 a page for each first two
-// bytes, the pages that hold no first character all one page of zeros,
-// and within a page an entry for each third byte (a first character of
-// four bytes is looked for in the hash table).
+// follow it, so that most steps that fail do so without a probe.
+//
+// Every character of a text is looked up as a key's first, so that lookup
+// takes two loads and no test of the bytes: a table by a position's first
+// two bytes (one in Shift_JIS) gives a page, and the page, by the byte
+// after them, the node of the key's first character there, or where none
+// is, how far the next character starts.  Pages that hold no key's first
+// character are shared, one for each such step.  A four-byte character of
+// UTF-8 and a character at the line's end are looked up in the hash table.
 //
 // The longest key at a position is found by walking from the root, one
 // character of the text at a time, for as long as a node follows: at most
@@ -85,25 +87,32 @@ struct trie_view {
   static constexpr std::uint32_t ROOT = 0;
 
   const trie_node* nodes;
-  const std::uint32_t* first_pages;  // UTF-8: by the first two bytes, page 0 empty
-  const std::uint32_t* first_nodes;  // UTF-8: 64 a page, by the third byte; Shift_JIS: by code
+  const std::uint16_t* first_pages;    // by a position's first bytes (PAGE_BYTES)
+  const std::uint32_t* first_entries;  // 256 a page, by the byte after them
   std::size_t mask;
   unsigned shift;
 
   static std::uint64_t hash(std::uint64_t id) { return id * 0x9E3779B97F4A7C15u; }
-  unsigned filter_bit(std::uint64_t h) const { return (h >> (shift - 6)) & 63; }
+  // A character's bit in its parent's filter: its bytes folded, which
+  // tells apart the characters of a block of the encoding.
+  static unsigned filter_bit(std::uint32_t code) {
+    return (code ^ code >> 8 ^ code >> 16 ^ code >> 24) & 63;
+  }
+  // Whether the character may follow the node: false for most that do not.
+  bool may_follow(const trie_node& parent, std::uint32_t code) const {
+    return (parent.next >> filter_bit(code) & 1) != 0;
+  }
 
   const trie_node& node(std::uint32_t n) const { return nodes[n - 1]; }
 
   // The number of the node for the character `code` after node `parent`,
   // or ROOT when there is none.
   std::uint32_t child(std::uint32_t parent, std::uint32_t code) const {
-    const std::uint64_t id = std::uint64_t{parent} << 32 | code;
-    const std::uint64_t h = hash(id);
-    if (parent != ROOT && (nodes[parent - 1].next >> filter_bit(h) & 1) == 0) {
+    if (parent != ROOT && !may_follow(nodes[parent - 1], code)) {
       return ROOT;
     }
-    for (std::size_t s = h >> shift;; s = (s + 1) & mask) {
+    const std::uint64_t id = std::uint64_t{parent} << 32 | code;
+    for (std::size_t s = hash(id) >> shift;; s = (s + 1) & mask) {
       const std::uint64_t at = nodes[s].id;
       if (at == id) {
         return static_cast<std::uint32_t>(s + 1);
@@ -114,21 +123,29 @@ struct trie_view {
     }
   }
 
-  // The node of the character `code` of `width` bytes as a key's first,
-  // or ROOT when no key starts with it.
+  // What a page's entry says of the character at a position: the node of
+  // the key's first character there, or ROOT and the bytes to move on by.
+  struct first_character {
+    std::uint32_t node;
+    std::size_t bytes;  // the character's when there is a node
+  };
+
+  // The bytes of a position that choose its page: two in UTF-8, one in
+  // Shift_JIS; the byte after them chooses the entry.
   template <encoding E>
-  std::uint32_t first_child(std::uint32_t code, std::size_t width) const {
-    std::uint32_t n = ROOT;
+  static constexpr std::size_t PAGE_BYTES = E == encoding::utf8 ? 2 : 1;
+
+  // The entry for the position `p`, which has at least PAGE_BYTES + 1
+  // bytes of its line: its node << 3 | its bytes; 0 when it is to be
+  // looked up in the hash table.
+  template <encoding E>
+  std::uint32_t first_entry(const char* p) const {
+    std::size_t top = static_cast<unsigned char>(p[0]);
     if constexpr (E == encoding::utf8) {
-      if (width == 4) {
-        return child(ROOT, code);
-      }
-      n = first_nodes[first_pages[code & 0xFFFF] << 6 | (code >> 16 & 0x3F)];
-    } else {
-      n = first_nodes[code];
+      top = top << 8 | static_cast<unsigned char>(p[1]);
     }
-    // Bytes that are no valid character may have the place of one that is.
-    return n != ROOT && nodes[n - 1].id == code ? n : ROOT;
+    return first_entries[std::size_t{first_pages[top]} << 8 |
+                         static_cast<unsigned char>(p[PAGE_BYTES<E>])];
   }
 };
 
@@ -140,7 +157,7 @@ class vocabulary_trie {
   bool build(encoding e, const vocabulary_table& table);
 
   trie_view view() const {
-    return {nodes_.data(), first_pages_.data(), first_nodes_.data(), mask_, shift_};
+    return {nodes_.data(), first_pages_.data(), first_entries_.data(), mask_, shift_};
   }
 
   // The lowest and highest byte that begins a key.
@@ -149,7 +166,7 @@ class vocabulary_trie {
 
   std::size_t longest() const { return longest_; }
   std::size_t allocated() const {
-    return nodes_.allocated() + first_pages_.allocated() + first_nodes_.allocated();
+    return nodes_.allocated() + first_pages_.allocated() + first_entries_.allocated();
   }
 
  private:
@@ -162,8 +179,8 @@ class vocabulary_trie {
   heap_array<trie_node> nodes_;
   std::size_t mask_ = 0;
   unsigned shift_ = 64;
-  heap_array<std::uint32_t> first_pages_;
-  heap_array<std::uint32_t> first_nodes_;
+  heap_array<std::uint16_t> first_pages_;
+  heap_array<std::uint32_t> first_entries_;
   unsigned char lowest_first_ = 0xFF;
   unsigned char highest_first_ = 0;
   std::size_t longest_ = 0;
@@ -197,6 +214,25 @@ trie_char trie_char_at(const char* p, const char* end) {
     return {0, 0, &lead};
   }
   return {trie_code(p, lead.width), lead.width, &lead};
+}
+
+// The bytes a position that begins no key moves on by: in Shift_JIS the
+// character; in UTF-8 the lead byte and the continuation bytes that follow
+// it, which begin no key (the byte alone when they do not follow).
+inline std::size_t step_over(trie_char c) {
+  return (c.code & c.lead->continuation_mask) == c.lead->continuation ? c.width : 1;
+}
+
+// A character of four bytes, or one near the line's end, looked up in the
+// hash table.
+template <encoding E>
+trie_view::first_character first_in_table(const trie_view& trie, const char* p, const char* end) {
+  const trie_char c = trie_char_at<E>(p, end);
+  if (c.width == 0) {
+    return {trie_view::ROOT, 1};  // a character cut off by the line's end, which no key is
+  }
+  const std::uint32_t n = trie.child(trie_view::ROOT, c.code);
+  return {n, n != trie_view::ROOT ? c.width : step_over(c)};
 }
 
 // What the trie finds where a character starts, in a line that ends at
