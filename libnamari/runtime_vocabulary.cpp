@@ -141,23 +141,27 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
   const trie_view trie = v.trie.view();
   const unsigned char lowest = v.trie.lowest_first();
   const unsigned char highest = v.trie.highest_first();
-  while (p < last) {
-    const auto b = static_cast<unsigned char>(*p);
-    if (skip && (b < lowest || b > highest)) {
-      const char* next = next_candidate(p, last, lowest, highest);
-      if (E == encoding::sjis) {
-        // Skip only bytes below 0x80: each is a character of its own.
-        const char* ascii = p;
-        while (ascii < next && static_cast<unsigned char>(*ascii) < 0x80) {
-          ++ascii;
-        }
-        next = ascii;
+  // Finds the next byte that may begin a key, from p on.
+  const auto skip_run = [&]() {
+    const char* next = next_candidate(p, last, lowest, highest);
+    if (E == encoding::sjis) {
+      // Skip only bytes below 0x80: each is a character of its own.
+      const char* ascii = p;
+      while (ascii < next && static_cast<unsigned char>(*ascii) < 0x80) {
+        ++ascii;
       }
-      p = next;
-      if (p == last) {
-        break;
-      }
+      next = ascii;
     }
+    p = next;
+  };
+  const auto outside = [&](const char* at) {
+    const auto b = static_cast<unsigned char>(*at);
+    return skip && (b < lowest || b > highest);
+  };
+  if (p < last && outside(p)) {
+    skip_run();
+  }
+  while (p < last) {
     const std::uint32_t entry = end - p > static_cast<std::ptrdiff_t>(trie_view::PAGE_BYTES<E>)
                                     ? trie.first_entry<E>(p)
                                     : 0;
@@ -165,7 +169,12 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
                                                  ? trie_view::first_character{entry >> 3, entry & 7}
                                                  : first_in_table<E>(trie, p, end);
     if (first.node == trie_view::ROOT) {
+      // Runs of bytes that begin no key follow a character that begins
+      // none, mostly: they are looked for only there.
       p += first.bytes;
+      if (p < last && outside(p)) {
+        skip_run();
+      }
       continue;
     }
     // Most keys' first characters are followed by none of the characters

@@ -247,15 +247,46 @@ class vocabulary_loader {
     return prefix << (8 * (8 - filled));
   }
 
+  struct sort_item {
+    std::uint64_t prefix;
+    std::uint32_t row;
+  };
+
+  // Sorts the items by prefix, those alike in the order they came: a pass
+  // for each byte of the prefix, from the lowest, but for a byte that all
+  // items have alike.  False when memory ran out.
+  static bool sort_by_prefix(heap_array<sort_item>& items) {
+    heap_array<sort_item> sorted;
+    if (!sorted.assign(items.size(), sort_item{0, 0})) {
+      return false;
+    }
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+      std::size_t starts[256] = {};
+      for (const sort_item& i : items) {
+        ++starts[i.prefix >> shift & 0xFF];
+      }
+      if (starts[items[0].prefix >> shift & 0xFF] == items.size()) {
+        continue;
+      }
+      std::size_t at = 0;
+      for (std::size_t& start : starts) {
+        const std::size_t n = start;
+        start = at;
+        at += n;
+      }
+      for (const sort_item& i : items) {
+        sorted[starts[i.prefix >> shift & 0xFF]++] = i;
+      }
+      items = static_cast<heap_array<sort_item>&&>(sorted);
+    }
+    return true;
+  }
+
   // Sorts the rows by key; where a key is twice among the sources, an
   // error at the later place names the first; where the base has it too,
   // the sources' row replaces the base's.
   void sort_and_merge() {
-    struct item {
-      std::uint64_t prefix;
-      std::uint32_t row;
-    };
-    heap_array<item> items;
+    heap_array<sort_item> items;
     heap_array<std::uint32_t> order;
     if (!items.reserve(table_.rows_.size()) || !order.reserve(table_.rows_.size())) {
       out_of_memory();
@@ -267,15 +298,32 @@ class vocabulary_loader {
     }
     // Rows in their first-come order among equal keys: the base's, then
     // each source's in turn.
-    std::sort(items.begin(), items.end(), [this](const item& a, const item& b) {
+    const auto before = [this](const sort_item& a, const sort_item& b) {
       if (a.prefix != b.prefix) {
         return a.prefix < b.prefix;
       }
       const std::string_view ka = key_of(a.row);
       const std::string_view kb = key_of(b.row);
       return ka != kb ? key_before(e_, ka, kb) : a.row < b.row;
-    });
-    for (const item& i : items) {
+    };
+    if (!std::is_sorted(items.begin(), items.end(), before)) {
+      if (!sort_by_prefix(items)) {
+        out_of_memory();
+        return;
+      }
+      // Keys alike in their first bytes, in the order they came.
+      for (sort_item* run = items.begin(); run != items.end();) {
+        sort_item* after = run + 1;
+        while (after != items.end() && after->prefix == run->prefix) {
+          ++after;
+        }
+        if (after - run > 1) {
+          std::sort(run, after, before);
+        }
+        run = after;
+      }
+    }
+    for (const sort_item& i : items) {
       order.push_back(i.row);
     }
     heap_array<vocabulary_row> rows;

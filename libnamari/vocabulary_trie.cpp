@@ -1,6 +1,7 @@
 #include "libnamari/vocabulary_trie.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace namari {
@@ -126,8 +127,16 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
   if (!first_pages_.assign(tops, SLOW)) {
     return false;
   }
-  for (std::size_t top = 0; top < tops; ++top) {
-    first_pages_[top] = shared_page<E>(top);
+  // In UTF-8 the shared page of a first byte is one for a continuation
+  // byte after it and another for any other.
+  for (std::size_t top = 0; top < tops; top += 256) {
+    const std::uint16_t cut = shared_page<E>(top);
+    const std::uint16_t whole = shared_page<E>(top | 0x80);
+    for (std::size_t b = 0; b < 256; ++b) {
+      first_pages_[top | b] = E == encoding::sjis ? shared_page<E>(b)
+                              : continuation(b)   ? whole
+                                                  : cut;
+    }
   }
   // The shared page each page of its own replaced.
   heap_array<std::uint16_t> replaced;
@@ -162,10 +171,14 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
   if (!first_entries_.assign(replaced.size() << 8, 0)) {
     return false;
   }
-  for (std::size_t page = 0; page < replaced.size(); ++page) {
+  for (std::size_t page = 0; page < SHARED_PAGES; ++page) {
     for (std::size_t after = 0; after < 256; ++after) {
       first_entries_[page << 8 | after] = shared_entry(replaced[page], after);
     }
+  }
+  for (std::size_t page = SHARED_PAGES; page < replaced.size(); ++page) {
+    std::memcpy(&first_entries_[page << 8], &first_entries_[std::size_t{replaced[page]} << 8],
+                256 * sizeof first_entries_[0]);
   }
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view key = table.key(i);
