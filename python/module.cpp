@@ -3,6 +3,7 @@
 // the GIL, so threads convert at once.
 #include <namari/namari.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <cstddef>
 #include <memory>
@@ -186,25 +187,33 @@ auto with(const vocabulary* v, convert_function builtin,
   };
 }
 
-// A vocabulary made from a file's bytes, over `base` or over none; a file
-// that breaks a rule raises ValueError with each error as NAME:LINE: reason.
-vocabulary make_vocabulary(const py::bytes& text, int encoding, const py::object& base,
-                           const std::string& name) {
-  const std::string_view bytes = text;
+// A vocabulary made from files' bytes, each (name, bytes), over `base` or
+// over none; files that break a rule raise ValueError with each error as
+// NAME:LINE: reason, a line each.
+vocabulary make_vocabulary(const std::vector<std::pair<std::string, py::bytes>>& files,
+                           int encoding, const py::object& base) {
   const namari_vocabulary* over = base.is_none() ? nullptr : base.cast<const vocabulary&>().v.get();
-  const namari_source source{name.c_str(), bytes.data(), bytes.size()};
+  std::vector<namari_source> sources;
+  for (const auto& [name, text] : files) {
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    PyBytes_AsStringAndSize(text.ptr(), &data, &size);
+    sources.push_back({name.c_str(), data, static_cast<std::size_t>(size)});
+  }
   namari_vocabulary_error errors[NAMARI_MAX_ERRORS];
   std::size_t found = 0;
   namari_vocabulary* made = nullptr;
   {
     py::gil_scoped_release unlocked;
-    made = namari_vocabulary_new(encoding, over, &source, 1, errors, &found);
+    made = namari_vocabulary_new(encoding, over, sources.data(), sources.size(), errors, &found);
   }
   if (made == nullptr) {
     std::string message;
     for (std::size_t i = 0; i < found; ++i) {
-      message += (i == 0 ? "" : "\n") + name + ":" + std::to_string(errors[i].line) + ": " +
-                 errors[i].reason;
+      const namari_vocabulary_error& e = errors[i];
+      const std::string place =
+          e.line == 0 ? "" : files[e.source].first + ":" + std::to_string(e.line) + ": ";
+      message += (i == 0 ? "" : "\n") + place + e.reason;
     }
     throw py::value_error(message);
   }
@@ -314,8 +323,7 @@ PYBIND11_MODULE(_namari, m) {
   m.attr("__version__") = namari_version();  // the library linked in
 
   py::class_<vocabulary>(m, "_Vocabulary")
-      .def(py::init(&make_vocabulary), py::arg("text"), py::arg("encoding"), py::arg("base"),
-           py::arg("name"))
+      .def(py::init(&make_vocabulary), py::arg("files"), py::arg("encoding"), py::arg("base"))
       .def(py::init([](int encoding) {
              const namari_vocabulary* v = namari_vocabulary_builtin(encoding);
              if (v == nullptr) {

@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import os
-from typing import Optional, Union
+from typing import Iterable, Optional, Union
 
 from namari import _namari
 
@@ -37,14 +37,28 @@ class Vocabulary(_namari._Vocabulary):
         code = _code(encoding)
         if isinstance(text, str):
             text = text.encode("utf-8" if code == _namari.UTF8 else "cp932")
-        super().__init__(bytes(text), code, base, name)
+        super().__init__([(name, bytes(text))], code, base)
 
     @classmethod
     def load(cls, path: Union[str, os.PathLike], encoding: str = "utf-8", *,
              base: Optional["Vocabulary"] = None) -> "Vocabulary":
         """The vocabulary file at `path`, named by it in errors."""
-        with open(path, "rb") as f:
-            return cls(f.read(), encoding, base=base, name=os.fspath(path))
+        return cls.load_files([path], encoding, base=base)
+
+    @classmethod
+    def load_files(cls, paths: Iterable[Union[str, os.PathLike]], encoding: str = "utf-8", *,
+                   base: Optional["Vocabulary"] = None) -> "Vocabulary":
+        """The entries of the files at `paths` together, as namari takes
+        --vocabulary given more than once: a key that stands in two of them
+        is an error naming both places. A file that cannot be read raises
+        OSError."""
+        files = []
+        for path in paths:
+            with open(path, "rb") as f:
+                files.append((os.fsdecode(path), f.read()))
+        v = cls.__new__(cls)
+        _namari._Vocabulary.__init__(v, files, _code(encoding), base)
+        return v
 
     @classmethod
     def builtin(cls, encoding: str = "utf-8") -> "Vocabulary":

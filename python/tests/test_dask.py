@@ -226,6 +226,92 @@ def test_command_converts_as_the_programs(client, corpus, tmp_path):
     assert differing(tmp_path, expected) == []
 
 
+# Own words in each encoding: a loanword kept, a word added, a key of one
+# byte that grows to 255.
+OWN_WORDS = "コマンド\tコマンド\n学生\tがくせい\na\t" + "b" * 255 + "\n"
+MORE_WORDS = "学生\tせいと\nです\tでがんす\n"
+
+
+def count_vocabularies_built() -> None:
+    """Run on a worker: counts the vocabularies built there from now on."""
+    vocabulary = namari.Vocabulary
+    if not hasattr(vocabulary, "built_here"):
+        vocabulary.built_here = 0
+        plain = vocabulary.__init__
+
+        def counted(self, *args, **kwargs):
+            vocabulary.built_here += 1
+            plain(self, *args, **kwargs)
+
+        vocabulary.__init__ = counted
+    vocabulary.built_here = 0
+
+
+def vocabularies_built() -> int:
+    return namari.Vocabulary.built_here
+
+
+@pytest.mark.parametrize("encoding", ENCODINGS)
+def test_own_vocabulary_on_the_cluster(client, tmp_path, programs, encoding):
+    rng = random.Random(17)
+    codec = "cp932" if encoding == "shift_jis" else "utf-8"
+    (tmp_path / "own.tsv").write_bytes(OWN_WORDS.encode(codec))
+    (tmp_path / "more.tsv").write_bytes(MORE_WORDS.encode(codec))
+    sources = tmp_path / "in"
+    sources.mkdir()
+    words = ["コマンドの学生です。", "abc", "でしょう。"]
+    for i in range(8):
+        lines = [texts.text(encoding, rng, lines=3)] + [rng.choice(words).encode(codec)
+                                                        for _ in range(rng.randrange(20))]
+        (sources / f"{i:02}.txt").write_bytes(b"\n".join(lines))
+    # Split into blocks on both workers.
+    (sources / BIG).write_bytes(texts.big_text(encoding, rng, 3 << 20) + "学生a".encode(codec))
+    options = [["--add-vocabulary", str(tmp_path / "own.tsv")],
+               ["--vocabulary", str(tmp_path / "own.tsv"), "--add-vocabulary",
+                str(tmp_path / "more.tsv")]]
+    client.run(count_vocabularies_built)
+    expected = []
+    for i, option in enumerate(options):
+        expected.append({path.name: subprocess.run([programs[encoding], *option, str(path)],
+                                                   capture_output=True, check=True).stdout
+                         for path in sources.iterdir()})
+        done = command("--encoding", encoding, "--scheduler", client.scheduler.address,
+                       "--blocksize", "1MiB", *option, str(sources), str(tmp_path / f"out{i}"))
+        assert (done.returncode, done.stderr) == (0, "")
+        assert differing(tmp_path / f"out{i}", expected[i]) == []
+    # Each run built its vocabulary once on each worker, not once a task.
+    assert list(client.run(vocabularies_built).values()) == [len(options)] * 2
+    # The function takes one too.
+    own = namari.Vocabulary.load(tmp_path / "own.tsv", encoding, base=namari.Vocabulary.builtin(encoding))
+    convert_files([sources], tmp_path / "function", encoding, client=client,
+                  blocksize=1 << 20, vocabulary=own)
+    assert differing(tmp_path / "function", expected[0]) == []
+    with pytest.raises(ValueError, match="a utf-8 vocabulary cannot convert shift_jis text"):
+        convert_files([sources], tmp_path / "wrong", "shift_jis", client=client,
+                      vocabulary=namari.Vocabulary.builtin())
+
+
+def test_vocabulary_errors_as_the_programs_say_them(tmp_path, programs):
+    (tmp_path / "bad.tsv").write_bytes(b"# mine\na\tb\nno tab\nc\td\te\na\tx\n\xff\tz\n")
+    (tmp_path / "one.tsv").write_bytes(b"x\ty\n")
+    (tmp_path / "two.tsv").write_bytes(b"\n\nx\tz\n")
+    (tmp_path / "in.txt").write_bytes(b"a\n")
+    cases = [
+        ["--vocabulary", "bad.tsv"],
+        ["--add-vocabulary", "missing.tsv"],
+        ["--vocabulary", "one.tsv", "--vocabulary", "two.tsv"],
+        ["--vocabulary", "one.tsv", "--add-vocabulary", "bad.tsv"],
+        ["--vocabulary", "."],
+    ]
+    for arguments in cases:
+        said = subprocess.run([programs["utf-8"], *arguments, "in.txt"], capture_output=True,
+                              text=True, cwd=tmp_path)
+        done = command(*arguments, "in.txt", "out", cwd=tmp_path)
+        assert (done.returncode, said.returncode) == (2, 2), arguments
+        assert done.stderr == said.stderr.replace("namari: ", "namari.dask: "), arguments
+        assert not (tmp_path / "out").exists()
+
+
 def make_tree(root: Path, tree: dict[str, str | bytes]) -> None:
     """Files (bytes) and symlinks ("-> target") under root."""
     for name, content in tree.items():

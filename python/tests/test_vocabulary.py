@@ -56,6 +56,19 @@ def test_load_and_pickle(tmp_path):
         namari.Vocabulary.load(path)
 
 
+def test_files_together(tmp_path):
+    (tmp_path / "one.tsv").write_text("学生\tがくせい\n")
+    (tmp_path / "two.tsv").write_text("# more\nです\tでがんす\n")
+    both = namari.Vocabulary.load_files([tmp_path / "one.tsv", tmp_path / "two.tsv"])
+    assert namari.filter_utf8("学生です", vocabulary=both) == "がくせいでがんす"
+    (tmp_path / "two.tsv").write_text("\n学生\tせいと\n")
+    with pytest.raises(ValueError, match=f"^{tmp_path}/two.tsv:2: the same key as "
+                                         f"{tmp_path}/one.tsv:1$"):
+        namari.Vocabulary.load_files([tmp_path / "one.tsv", tmp_path / "two.tsv"])
+    with pytest.raises(FileNotFoundError):
+        namari.Vocabulary.load_files([tmp_path / "missing.tsv"])
+
+
 def test_the_same_bytes_as_the_program(tmp_path, programs):
     vocabulary = tmp_path / "v.tsv"
     vocabulary.write_text("です\tでがんす\nコマンド\tコマンド\na\t" + "b" * 255 + "\n")

@@ -24,6 +24,8 @@ from namari.dask.plan import PlanError, plan_files
 if TYPE_CHECKING:
     import distributed
 
+    from namari import Vocabulary
+
 __all__ = ["DEFAULT_BLOCKSIZE", "ENCODINGS", "ClusterError", "ConversionError", "PlanError",
            "convert_files", "local_cluster"]
 
@@ -61,6 +63,7 @@ def convert_files(
     client: distributed.Client | None = None,
     blocksize: int = DEFAULT_BLOCKSIZE,
     progress: bool = False,
+    vocabulary: Vocabulary | None = None,
 ) -> list[str]:
     """Converts the files (and the files under folders) in `paths` into the
     folder `dest` and returns the outputs' paths.
@@ -71,6 +74,8 @@ def convert_files(
     blocksize: files larger than this many bytes are split into blocks of
     about this size; a line longer than that makes a longer block.
     progress: show how many files are done on standard output.
+    vocabulary: a namari.Vocabulary of the encoding to convert by instead of
+    the built-in one; it is sent to each worker once, for all its tasks.
 
     Raises PlanError, before anything is written, if the plan would lose a
     file: an output that is a source or lies in a source folder, two
@@ -85,12 +90,15 @@ def convert_files(
         raise ValueError(f"encoding must be one of {', '.join(ENCODINGS)}, not {encoding!r}")
     if blocksize < 1:
         raise ValueError(f"blocksize must be positive, not {blocksize}")
+    if vocabulary is not None and vocabulary.encoding_name != encoding:
+        raise ValueError(f"a {vocabulary.encoding_name} vocabulary cannot convert {encoding} text")
     plan = plan_files(paths, dest)
     tally = Tally(plan)
     os.makedirs(plan.dest, exist_ok=True)  # made even when nothing is to be converted
     if plan.files:
         with _client_for(client) as c:
-            run_plan(plan, c, encoding, blocksize, tally, progress=progress)
+            run_plan(plan, c, encoding, blocksize, tally, progress=progress,
+                     vocabulary=vocabulary)
     if tally.failures:
         raise ConversionError(tally.failures, tally.converted)
     return [file.output for file in plan.files]

@@ -1,11 +1,12 @@
 """python3 -m namari.dask: files converted on a Dask cluster into a folder.
 
     python3 -m namari.dask [--encoding utf-8|shift_jis] [--scheduler ADDRESS | --workers N]
-                           [--blocksize SIZE] SRC... DEST
+                           [--blocksize SIZE] [--vocabulary FILE]... [--add-vocabulary FILE]...
+                           SRC... DEST
 
 Status 0 when every file was converted, 1 when some failed (each told on
-a line of its own) or the cluster failed, 2 when the arguments or the plan
-are refused, before anything is written. Interrupted by SIGINT, SIGTERM or
+a line of its own) or the cluster failed, 2 when the arguments, a
+vocabulary file or the plan are refused, before anything is written. Interrupted by SIGINT, SIGTERM or
 SIGHUP, the command stops its tasks, removes what they were writing, says
 how many files it completed and ends by the same signal.
 """
@@ -24,6 +25,7 @@ from namari.dask import DEFAULT_BLOCKSIZE, ENCODINGS, ClusterError
 from namari.dask.plan import Plan, PlanError, plan_files
 
 if TYPE_CHECKING:
+    from namari import Vocabulary
     from namari.dask.run import Tally
 
 SIGNALS = tuple(getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
@@ -91,12 +93,36 @@ def parse_arguments(argv: list[str] | None) -> argparse.Namespace:
                         default=DEFAULT_BLOCKSIZE,
                         help="split files larger than this into blocks of about this size, "
                         "such as 64MiB (default: %(default)s bytes)")
+    parser.add_argument("--vocabulary", metavar="FILE", action="append", default=[],
+                        help="convert by FILE's entries instead of the built-in vocabulary, as "
+                        "namari --vocabulary does (repeatable: the files' entries together)")
+    parser.add_argument("--add-vocabulary", metavar="FILE", action="append", default=[],
+                        help="add FILE's entries to the vocabulary in use, each replacing an "
+                        "entry of the same key (repeatable)")
     parser.add_argument("sources", nargs="+", metavar="SRC", help="a file, or a folder of files")
     parser.add_argument("dest", metavar="DEST", help="the folder the outputs are written to")
     arguments = parser.parse_args(argv)
     if arguments.workers is not None and arguments.workers < 1:
         parser.error("--workers must be at least 1")
     return arguments
+
+
+def load_vocabulary(arguments: argparse.Namespace) -> Vocabulary | None:
+    """The vocabulary the options ask for, as namari reads them: the
+    --vocabulary files instead of the built-in vocabulary, then the
+    --add-vocabulary files over what is in use. None for the built-in one.
+    Raises OSError for a file that cannot be read, ValueError with a line
+    for each fault in the files."""
+    if not arguments.vocabulary and not arguments.add_vocabulary:
+        return None
+    from namari import Vocabulary
+
+    in_use = Vocabulary.builtin(arguments.encoding)
+    if arguments.vocabulary:
+        in_use = Vocabulary.load_files(arguments.vocabulary, arguments.encoding)
+    if arguments.add_vocabulary:
+        in_use = Vocabulary.load_files(arguments.add_vocabulary, arguments.encoding, base=in_use)
+    return in_use
 
 
 def say(message: str) -> None:
@@ -116,6 +142,17 @@ def main(argv: list[str] | None = None) -> int:
     # user: the command tells every failure itself.
     logging.getLogger().addHandler(logging.NullHandler())
     arguments = parse_arguments(argv)
+    # Read before anything else, as namari reads it: a fault in a file
+    # stops the command before it plans or writes anything.
+    try:
+        vocabulary = load_vocabulary(arguments)
+    except OSError as error:
+        say(f"{error.filename}: {error.strerror}")
+        return 2
+    except ValueError as error:
+        for line in str(error).splitlines():
+            say(line)
+        return 2
     plan = None
     try:
         signals.check()
@@ -129,7 +166,7 @@ def main(argv: list[str] | None = None) -> int:
         tally = Tally(plan)
         os.makedirs(plan.dest, exist_ok=True)  # made even when nothing is to be converted
         if plan.files:
-            convert(plan, arguments, tally, signals.check)
+            convert(plan, arguments, tally, signals.check, vocabulary)
     except Interrupted as stop:
         end_by_signal(stop.signum, plan)
     except ClusterError as error:
@@ -145,8 +182,8 @@ def main(argv: list[str] | None = None) -> int:
     return 0
 
 
-def convert(plan: Plan, arguments: argparse.Namespace, tally: Tally,
-            check: Callable[[], None]) -> None:
+def convert(plan: Plan, arguments: argparse.Namespace, tally: Tally, check: Callable[[], None],
+            vocabulary: Vocabulary | None) -> None:
     import distributed
 
     from namari.dask import cluster
@@ -166,7 +203,7 @@ def convert(plan: Plan, arguments: argparse.Namespace, tally: Tally,
         watch = (lambda: None) if arguments.scheduler else cluster.Watch(client, started)
         try:
             run_plan(plan, client, arguments.encoding, arguments.blocksize, tally, check, watch,
-                     progress=sys.stdout.isatty())
+                     progress=sys.stdout.isatty(), vocabulary=vocabulary)
         # The run's tasks are stopped and their files removed by now: the
         # command ends at once, without closing the cluster, which takes
         # seconds (or never ends, when it failed).

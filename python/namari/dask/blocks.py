@@ -28,9 +28,12 @@ import logging
 import os
 import signal
 import uuid
-from typing import BinaryIO, Optional, Sequence, Tuple
+from typing import TYPE_CHECKING, BinaryIO, Optional, Sequence, Tuple
 
 from namari import filter_sjis, filter_utf8_bytes
+
+if TYPE_CHECKING:
+    from namari import Vocabulary
 
 FILTERS = {"utf-8": filter_utf8_bytes, "shift_jis": filter_sjis}
 
@@ -90,15 +93,17 @@ def attempt(path: str) -> str:
 
 
 def convert_batch(run: str, folder: str, files: Sequence[tuple[int, str, int, str]],
-                  encoding: str) -> list[Outcome]:
-    """Converts small files one by one, each (index, source, size, output):
-    a file that fails fails alone. Returns the outcome of each file tried,
-    fewer than all when the run was cancelled."""
+                  encoding: str, vocabulary: Vocabulary | None = None) -> list[Outcome]:
+    """Converts small files one by one, each (index, source, size, output),
+    by `vocabulary` (None: the built-in one): a file that fails fails alone.
+    Returns the outcome of each file tried, fewer than all when the run was
+    cancelled."""
     outcomes = []
     for index, source, size, output in files:
         try:
             check(run)
-            convert_file(run, os.path.join(folder, str(index)), source, size, output, encoding)
+            convert_file(run, os.path.join(folder, str(index)), source, size, output, encoding,
+                         vocabulary)
             outcomes.append((index, None))
         except Cancelled:
             break
@@ -108,13 +113,13 @@ def convert_batch(run: str, folder: str, files: Sequence[tuple[int, str, int, st
 
 
 def convert_file(run: str, temporary: str, source: str, size: int, output: str,
-                 encoding: str) -> None:
+                 encoding: str, vocabulary: Vocabulary | None = None) -> None:
     """Converts a whole file into `output` by way of a temporary file, so
     that an output file is always complete."""
     temporary = attempt(temporary)
     try:
         with open(source, "rb") as f, open(temporary, "wb") as out:
-            convert_lines(f, 0, size, size, out, encoding, run)
+            convert_lines(f, 0, size, size, out, encoding, run, vocabulary)
         os.makedirs(os.path.dirname(output), exist_ok=True)
         os.replace(temporary, output)
     finally:
@@ -122,7 +127,7 @@ def convert_file(run: str, temporary: str, source: str, size: int, output: str,
 
 
 def convert_block(run: str, part: str, source: str, start: int, end: int, size: int,
-                  encoding: str) -> Block:
+                  encoding: str, vocabulary: Vocabulary | None = None) -> Block:
     """Converts the lines that start in [start, end) of the first `size` bytes
     of `source` into the file `part`."""
     temporary = attempt(part)
@@ -133,7 +138,7 @@ def convert_block(run: str, part: str, source: str, start: int, end: int, size: 
                 return None, False, None
             with open(temporary, "wb") as out:
                 f.seek(first)
-                ended = convert_lines(f, first, end, size, out, encoding, run)
+                ended = convert_lines(f, first, end, size, out, encoding, run, vocabulary)
         os.replace(temporary, part)
         return part, ended, None
     except Cancelled:
@@ -166,7 +171,7 @@ def first_line_start(f: BinaryIO, start: int, end: int, size: int, run: str) -> 
 
 
 def convert_lines(f: BinaryIO, first: int, end: int, size: int, out: BinaryIO, encoding: str,
-                  run: str) -> bool:
+                  run: str, vocabulary: Vocabulary | None = None) -> bool:
     """Converts the lines from offset `first`, where f stands, to the first LF
     from offset `end` on (or the end of the first `size` bytes) into out, a
     chunk of whole lines at a time so that memory does not grow with the
@@ -190,7 +195,7 @@ def convert_lines(f: BinaryIO, first: int, end: int, size: int, out: BinaryIO, e
             if cut == 0:
                 continue  # inside one long line
         with memoryview(pending) as view, view[:cut] as lines:
-            out.write(convert(lines))
+            out.write(convert(lines, vocabulary=vocabulary))
         if encoding == "shift_jis" and pending.find(SUB, 0, cut) >= 0:
             return True
         if last:

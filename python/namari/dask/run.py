@@ -8,7 +8,7 @@ import queue
 import sys
 import time
 from dataclasses import dataclass, field
-from typing import Callable, Sequence
+from typing import TYPE_CHECKING, Callable, Sequence
 
 import distributed
 
@@ -16,6 +16,9 @@ from namari.dask import blocks
 from namari.dask.cluster import bounded
 from namari.dask.plan import FilePlan, Plan
 from namari.dask.runfolder import RunFolder
+
+if TYPE_CHECKING:
+    from namari import Vocabulary
 
 # Small files go to the workers in batches, up to a block's worth of bytes
 # and this many files: a task costs the scheduler about a millisecond,
@@ -41,13 +44,15 @@ class Tally:
 
 def run_plan(plan: Plan, client: distributed.Client, encoding: str, blocksize: int, tally: Tally,
              check: Callable[[], None] = lambda: None, watch: Callable[[], None] = lambda: None,
-             progress: bool = False) -> None:
-    """Converts the plan's files on the cluster, their outcomes into tally.
-    On any exception (or interruption by check()), the run's tasks are
-    stopped and its files removed before it propagates."""
+             progress: bool = False, vocabulary: Vocabulary | None = None) -> None:
+    """Converts the plan's files on the cluster, by `vocabulary` (None: the
+    built-in one), their outcomes into tally. On any exception (or
+    interruption by check()), the run's tasks are stopped and its files
+    removed before it propagates."""
     with RunFolder(plan.dest, check) as folder:
         run = _Run(client, folder, encoding, blocksize, tally)
         try:
+            run.share(vocabulary, check)
             run.submit(plan.files, check)
             run.wait(check, watch, progress)
         except BaseException:
@@ -71,6 +76,17 @@ class _Run:
         self.blocks: dict[distributed.Future, list[distributed.Future]] = {}
         self.done: queue.SimpleQueue[distributed.Future] = queue.SimpleQueue()
         self.shown = 0.0
+        self.vocabulary: distributed.Future | None = None
+
+    def share(self, vocabulary: Vocabulary | None, check: Callable[[], None]) -> None:
+        """Sends the vocabulary to every worker once, where it is built once
+        (unpickled) and kept for all the run's tasks, rather than sent and
+        built again with each task. A worker that joins later fetches it
+        from another."""
+        if vocabulary is not None:
+            self.vocabulary = bounded(
+                lambda: self.client.scatter(vocabulary, broadcast=True, hash=False), 60, check,
+                "no worker took the vocabulary")
 
     def submit(self, files: Sequence[FilePlan], check: Callable[[], None]) -> None:
         """One task for each large file, after those of its blocks, and one
@@ -94,7 +110,7 @@ class _Run:
         files = [(i, self.files[i].source, self.files[i].size, self.files[i].output)
                  for i in batch]
         future = self.client.submit(blocks.convert_batch, self.folder.name, self.folder.path,
-                                    files, self.encoding, pure=False)
+                                    files, self.encoding, self.vocabulary, pure=False)
         self._track(future, True, batch)
 
     def _submit_blocks(self, index: int, plan: FilePlan) -> None:
@@ -102,7 +118,7 @@ class _Run:
         parts = [
             self.client.submit(blocks.convert_block, self.folder.name, f"{base}-{i}", plan.source,
                                start, start + self.blocksize, plan.size, self.encoding,
-                               pure=False)
+                               self.vocabulary, pure=False)
             for i, start in enumerate(range(0, plan.size, self.blocksize))
         ]
         future = self.client.submit(blocks.join_parts, self.folder.name, base, parts, plan.output,
