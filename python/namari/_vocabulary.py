@@ -2,7 +2,10 @@
 
 from __future__ import annotations
 
+import collections
+import hashlib
 import os
+import weakref
 from typing import Iterable, Optional, Union
 
 from namari import _namari
@@ -87,8 +90,29 @@ class Vocabulary(_namari._Vocabulary):
     def __reduce__(self):
         if self.is_builtin:
             return (Vocabulary.builtin, (self.encoding_name,))
-        return (Vocabulary, (self.to_bytes(), self.encoding_name))
+        return (_unpickle, (self.to_bytes(), self.encoding_name))
 
     def __repr__(self) -> str:
         kind = "built-in" if self.is_builtin else f"{len(self)} entries"
         return f"<namari.Vocabulary {self.encoding_name}, {kind}>"
+
+
+# The vocabularies unpickled in this process, by their file's digest, as
+# long as they are in use, and the last two after: a vocabulary that
+# reaches a process more than once is built once. (Dask's memory manager
+# drops the copies of data on workers whose tasks do not need it yet, and
+# sends it again when they do.)
+_unpickled: "weakref.WeakValueDictionary[tuple[bytes, str], Vocabulary]" = \
+    weakref.WeakValueDictionary()
+_last: "collections.deque[Vocabulary]" = collections.deque(maxlen=2)
+
+
+def _unpickle(text: bytes, encoding: str) -> Vocabulary:
+    key = (hashlib.blake2b(text, digest_size=16).digest(), encoding)
+    made = _unpickled.get(key)
+    if made is None:
+        made = Vocabulary(text, encoding)
+        _unpickled[key] = made
+    if not any(kept is made for kept in _last):
+        _last.append(made)
+    return made

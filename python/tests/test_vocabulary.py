@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import pickle
 import subprocess
+import weakref
 
 import pytest
 
@@ -51,6 +52,12 @@ def test_load_and_pickle(tmp_path):
     assert isinstance(again, namari.Vocabulary)
     assert again.to_bytes() == v.to_bytes() == path.read_bytes()
     assert pickle.loads(pickle.dumps(namari.Vocabulary.builtin())).is_builtin
+    # Unpickled again, it is the same one, not built twice: while the first
+    # is in use, and after, for the last ones.
+    assert pickle.loads(pickle.dumps(v)) is again
+    first = weakref.ref(again)
+    del again
+    assert pickle.loads(pickle.dumps(v)) is first()
     path.write_bytes(b"x\n")
     with pytest.raises(ValueError, match=f"^{path}:1: no TAB"):
         namari.Vocabulary.load(path)

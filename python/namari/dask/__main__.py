@@ -94,8 +94,9 @@ def parse_arguments(argv: list[str] | None) -> argparse.Namespace:
                         help="split files larger than this into blocks of about this size, "
                         "such as 64MiB (default: %(default)s bytes)")
     parser.add_argument("--vocabulary", metavar="FILE", action="append", default=[],
-                        help="convert by FILE's entries instead of the built-in vocabulary, as "
-                        "namari --vocabulary does (repeatable: the files' entries together)")
+                        help="convert by FILE's entries, in the text's encoding, instead of the "
+                        "built-in vocabulary, as namari --vocabulary does (repeatable: the "
+                        "files' entries together)")
     parser.add_argument("--add-vocabulary", metavar="FILE", action="append", default=[],
                         help="add FILE's entries to the vocabulary in use, each replacing an "
                         "entry of the same key (repeatable)")

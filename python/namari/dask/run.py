@@ -81,8 +81,10 @@ class _Run:
     def share(self, vocabulary: Vocabulary | None, check: Callable[[], None]) -> None:
         """Sends the vocabulary to every worker once, where it is built once
         (unpickled) and kept for all the run's tasks, rather than sent and
-        built again with each task. A worker that joins later fetches it
-        from another."""
+        built again with each task. A worker that joins later, or whose copy
+        Dask's memory manager dropped, fetches it from another, and finds it
+        built already in the second case (Vocabulary's unpickling keeps the
+        last ones)."""
         if vocabulary is not None:
             self.vocabulary = bounded(
                 lambda: self.client.scatter(vocabulary, broadcast=True, hash=False), 60, check,
