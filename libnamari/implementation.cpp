@@ -14,6 +14,9 @@ constexpr const implementation* compiled[] = {
 #ifdef NAMARI_KERNEL_SSE2
     &sse2_implementation,
 #endif
+#ifdef NAMARI_KERNEL_NEON
+    &neon_implementation,
+#endif
     &portable_implementation,
 };
 

@@ -1,7 +1,7 @@
 // The converter's implementations, one for each kernel this build compiles
 // in, and the one in use: chosen once, at the first conversion, as the best
 // this processor runs, or the one the environment variable NAMARI_KERNEL
-// names (portable, sse2, avx2) when this processor runs it.
+// names (portable, sse2, avx2, neon) when this processor runs it.
 #ifndef NAMARI_LIBNAMARI_IMPLEMENTATION_H
 #define NAMARI_LIBNAMARI_IMPLEMENTATION_H
 
@@ -17,6 +17,9 @@
 #endif
 #if defined(NAMARI_KERNEL_SSE2) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define NAMARI_KERNEL_AVX2 1
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define NAMARI_KERNEL_NEON 1
 #endif
 
 namespace namari {
@@ -35,6 +38,9 @@ extern const implementation sse2_implementation;
 #endif
 #ifdef NAMARI_KERNEL_AVX2
 extern const implementation avx2_implementation;
+#endif
+#ifdef NAMARI_KERNEL_NEON
+extern const implementation neon_implementation;
 #endif
 
 // A few implementations, the best first.

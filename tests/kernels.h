@@ -26,6 +26,9 @@
 #ifdef NAMARI_KERNEL_AVX2
 #include "libnamari/kernels/avx2/kernel.h"
 #endif
+#ifdef NAMARI_KERNEL_NEON
+#include "libnamari/kernels/neon/kernel.h"
+#endif
 
 namespace namari {
 
@@ -99,6 +102,11 @@ line_converter by_kernel_in_use() {
 #ifdef NAMARI_KERNEL_SSE2
   if (name == "sse2") {
     return line_converter_of<Index, sse2::kernel>();
+  }
+#endif
+#ifdef NAMARI_KERNEL_NEON
+  if (name == "neon") {
+    return line_converter_of<Index, neon::kernel>();
   }
 #endif
   EXPECT_EQ(name, "portable") << "a kernel the tests do not know";

@@ -42,6 +42,9 @@ TEST(Kernels, EachRunnableOneIsCompiledInAndTested) {
 #if defined(__x86_64__)
   EXPECT_NE(runnable_implementation("sse2"), nullptr);
 #endif
+#if defined(__aarch64__)
+  EXPECT_NE(runnable_implementation("neon"), nullptr);
+#endif
   RecordProperty("kernels", names);
 }
 
