@@ -181,10 +181,10 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
     // that may follow them, which the node's filter tells without a walk.
     const trie_node& node = trie.node(first.node);
     trie_match m{first.bytes, node.row};
-    if (node.next != 0) {
+    if (node.count != 0) {
       const char* after = p + first.bytes;
       const trie_char c = after < end ? trie_char_at<E>(after, end) : trie_char{0, 0, nullptr};
-      if (c.width == 0 || trie.may_follow(node, c.code)) {
+      if (c.width == 0 || trie_view::may_follow(node, c.code)) {
         m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
       }
     }

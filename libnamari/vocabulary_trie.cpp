@@ -1,6 +1,6 @@
 #include "libnamari/vocabulary_trie.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -40,35 +40,72 @@ bool vocabulary_trie::build(encoding e, const vocabulary_table& table) {
 }
 
 // The table is sorted by key, so the keys that share a prefix lie
-// together, and the nodes (one for each prefix of a key but the empty one)
-// are counted from each key's characters beyond those it shares with the
-// key before.
+// together, and the nodes (one for each prefix of a key) are counted from
+// each key's characters beyond those it shares with the key before.  Each
+// node is made with the keys that start with its prefix; when its turn
+// comes, level by level, its children are made after the nodes made so
+// far, one for each character that follows the prefix in those keys.
 template <encoding E>
 bool vocabulary_trie::build_from(const vocabulary_table& table) {
-  std::size_t count = 0;
+  std::size_t count = 1;
   for (std::size_t i = 0; i < table.size(); ++i) {
     count += characters<E>(table.key(i)) -
              (i == 0 ? 0 : common_characters<E>(table.key(i - 1), table.key(i)));
   }
-  const auto bits = static_cast<unsigned>(std::bit_width(2 * count | 15));
-  shift_ = 64 - bits;
-  mask_ = (std::size_t{1} << bits) - 1;
-  if (!nodes_.assign(mask_ + 1, trie_node{trie_view::EMPTY, 0, 0, 0})) {
+  // The keys of each node not yet expanded: rows [from, to), whose first
+  // `depth` bytes are the node's prefix; and the code of its character.
+  struct keys {
+    std::uint32_t code;
+    std::uint32_t from;
+    std::uint32_t to;
+    std::uint32_t depth;
+  };
+  heap_array<keys> pending;
+  if (count > 0xFFFFFFFF || !nodes_.assign(count, trie_node{0, 0, 0, 0}) ||
+      !codes_.assign(count, 0) || !pending.assign(count, keys{0, 0, 0, 0})) {
     return false;
   }
+  pending[0] = {0, 0, static_cast<std::uint32_t>(table.size()), 0};
+  std::size_t made = 1;
+  for (std::size_t n = 0; n < made; ++n) {
+    std::uint32_t from = pending[n].from;
+    const std::uint32_t to = pending[n].to;
+    const std::uint32_t depth = pending[n].depth;
+    if (n != ROOT && table.key(from).size() == depth) {
+      nodes_[n].row = from + 1;  // the key that is the prefix sorts first
+      ++from;
+    }
+    nodes_[n].children = static_cast<std::uint32_t>(made);
+    while (from < to) {
+      const std::string_view key = table.key(from);
+      const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[depth]));
+      const std::string_view character = key.substr(depth, width);
+      std::uint32_t after = from + 1;
+      while (after < to && table.key(after).substr(depth, width) == character) {
+        ++after;
+      }
+      if (made == count) {
+        return false;  // not as the count says: the table is not sorted
+      }
+      const std::uint32_t child = trie_code(character.data(), width);
+      pending[made++] = {child, from, after, static_cast<std::uint32_t>(depth + width)};
+      nodes_[n].next |= std::uint32_t{1} << trie_view::filter_bit(child);
+      from = after;
+    }
+    nodes_[n].count = static_cast<std::uint32_t>(made - nodes_[n].children);
+    // Children in the order of their codes, for the search.
+    std::sort(&pending[nodes_[n].children], &pending[0] + made,
+              [](const keys& a, const keys& b) { return a.code < b.code; });
+    for (std::size_t c = nodes_[n].children; c < made; ++c) {
+      codes_[c] = pending[c].code;
+    }
+  }
+  nodes_[ROOT].next = ~std::uint32_t{0};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::string_view key = table.key(i);
-    const auto first = static_cast<unsigned char>(key[0]);
+    const auto first = static_cast<unsigned char>(table.key(i)[0]);
     lowest_first_ = first < lowest_first_ ? first : lowest_first_;
     highest_first_ = first > highest_first_ ? first : highest_first_;
-    longest_ = key.size() > longest_ ? key.size() : longest_;
-    std::uint32_t node = ROOT;
-    for (std::size_t j = 0; j < key.size();) {
-      const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[j]));
-      node = insert(node, trie_code(&key[j], width));
-      j += width;
-    }
-    nodes_[node - 1].row = static_cast<std::uint32_t>(i + 1);
+    longest_ = table.key(i).size() > longest_ ? table.key(i).size() : longest_;
   }
   return index_first_characters<E>(table);
 }
@@ -199,22 +236,6 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
     }
   }
   return true;
-}
-
-// The node for `code` after `parent`, made if it is not there yet.
-std::uint32_t vocabulary_trie::insert(std::uint32_t parent, std::uint32_t code) {
-  const std::uint64_t id = std::uint64_t{parent} << 32 | code;
-  std::size_t s = trie_view::hash(id) >> shift_;
-  while (nodes_[s].id != id && nodes_[s].id != trie_view::EMPTY) {
-    s = (s + 1) & mask_;
-  }
-  if (nodes_[s].id == trie_view::EMPTY) {
-    nodes_[s].id = id;
-    if (parent != ROOT) {
-      nodes_[parent - 1].next |= std::uint64_t{1} << trie_view::filter_bit(code);
-    }
-  }
-  return static_cast<std::uint32_t>(s + 1);
 }
 
 }  // namespace namari

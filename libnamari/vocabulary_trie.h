@@ -1,8 +1,10 @@
 // The index of a vocabulary read at run time: a trie of its keys by
-// character, held in one open-addressing hash table whose slots are the
-// trie's nodes.  A node is found from its parent and its character's
-// bytes; each node keeps a one-word filter of the characters that may
-// follow it, so that most steps that fail do so without a probe.
+// character, its nodes in one array, level by level, so that a node's
+// children lie side by side, sorted by their characters' bytes.  A child
+// is found among them by a scan when they are few, else by halving; each
+// node keeps a one-word filter of the characters that may follow it, so
+// that most steps that fail do so without a search.  The keys come sorted,
+// so it is built in one pass over them, a level at a time.
 //
 // Every character of a text is looked up as a key's first, so that lookup
 // takes two loads and no test of the bytes: a table by a position's first
@@ -10,15 +12,16 @@
 // after them, the node of the key's first character there, or where none
 // is, how far the next character starts.  Pages that hold no key's first
 // character are shared, one for each such step.  A four-byte character of
-// UTF-8 and a character at the line's end are looked up in the hash table.
+// UTF-8 and a character at the line's end are looked up among the root's
+// children.
 //
 // The longest key at a position is found by walking from the root, one
 // character of the text at a time, for as long as a node follows: at most
 // as many steps as the longest key has characters, each one look into the
-// first characters' table or one probe of the hash table (a few slots at
-// most: it is never more than half full).  So a text of n bytes takes at
-// most n times the longest key's length in bytes steps, whatever the
-// vocabulary, and no step allocates.
+// first characters' table or one search of a node's children (at most 21
+// comparisons, for no node has more than 1,000,000 children).  So a text
+// of n bytes takes at most n times the longest key's length in bytes
+// steps, whatever the vocabulary, and no step allocates.
 #ifndef NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
 #define NAMARI_LIBNAMARI_VOCABULARY_TRIE_H
 
@@ -33,11 +36,13 @@
 
 namespace namari {
 
+// A node; its character's code is in an array of its own, by its number,
+// so that a node's children's codes lie together.
 struct trie_node {
-  std::uint64_t id;    // the parent's number << 32 | the character's code; EMPTY when free
-  std::uint64_t next;  // a bit for each child, by the child's filter bit
-  std::uint32_t row;   // 1 + the row of the key that ends here, or 0
-  std::uint32_t unused;
+  std::uint32_t row;       // 1 + the row of the key that ends here, or 0
+  std::uint32_t children;  // the number of the first child
+  std::uint32_t count;     // of children
+  std::uint32_t next;      // a bit for each child, by its filter bit
 };
 
 // Bytes of the character whose first byte is `b`, as the trie counts
@@ -83,44 +88,50 @@ inline constexpr std::array<lead_byte, 256> lead_bytes = make_lead_bytes<E>();
 // converter's own variables, so that its writes to the output (which may
 // alias anything) do not make it load them again.
 struct trie_view {
-  static constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
-  static constexpr std::uint32_t ROOT = 0;
+  static constexpr std::uint32_t ROOT = 0;  // also no node, for it is no one's child
 
   const trie_node* nodes;
+  const std::uint32_t* codes;          // by node
   const std::uint16_t* first_pages;    // by a position's first bytes (PAGE_BYTES)
   const std::uint32_t* first_entries;  // 256 a page, by the byte after them
-  std::size_t mask;
-  unsigned shift;
 
-  static std::uint64_t hash(std::uint64_t id) { return id * 0x9E3779B97F4A7C15u; }
   // A character's bit in its parent's filter: its bytes folded, which
   // tells apart the characters of a block of the encoding.
   static unsigned filter_bit(std::uint32_t code) {
-    return (code ^ code >> 8 ^ code >> 16 ^ code >> 24) & 63;
+    return (code ^ code >> 8 ^ code >> 16 ^ code >> 24) & 31;
   }
   // Whether the character may follow the node: false for most that do not.
-  bool may_follow(const trie_node& parent, std::uint32_t code) const {
+  static bool may_follow(const trie_node& parent, std::uint32_t code) {
     return (parent.next >> filter_bit(code) & 1) != 0;
   }
 
-  const trie_node& node(std::uint32_t n) const { return nodes[n - 1]; }
+  const trie_node& node(std::uint32_t n) const { return nodes[n]; }
 
   // The number of the node for the character `code` after node `parent`,
   // or ROOT when there is none.
   std::uint32_t child(std::uint32_t parent, std::uint32_t code) const {
-    if (parent != ROOT && !may_follow(nodes[parent - 1], code)) {
+    const trie_node& n = nodes[parent];
+    if (parent != ROOT && !may_follow(n, code)) {
       return ROOT;
     }
-    const std::uint64_t id = std::uint64_t{parent} << 32 | code;
-    for (std::size_t s = hash(id) >> shift;; s = (s + 1) & mask) {
-      const std::uint64_t at = nodes[s].id;
-      if (at == id) {
-        return static_cast<std::uint32_t>(s + 1);
-      }
-      if (at == EMPTY) {
-        return ROOT;
+    const std::uint32_t* first = codes + n.children;
+    std::uint32_t count = n.count;
+    // Halves the children down to a few, then scans them.
+    while (count > 8) {
+      const std::uint32_t half = count / 2;
+      if (first[half] <= code) {
+        first += half;
+        count -= half;
+      } else {
+        count = half;
       }
     }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (first[i] == code) {
+        return static_cast<std::uint32_t>(first + i - codes);
+      }
+    }
+    return ROOT;
   }
 
   // What a page's entry says of the character at a position: the node of
@@ -137,7 +148,7 @@ struct trie_view {
 
   // The entry for the position `p`, which has at least PAGE_BYTES + 1
   // bytes of its line: its node << 3 | its bytes; 0 when it is to be
-  // looked up in the hash table.
+  // looked up among the root's children.
   template <encoding E>
   std::uint32_t first_entry(const char* p) const {
     std::size_t top = static_cast<unsigned char>(p[0]);
@@ -157,7 +168,7 @@ class vocabulary_trie {
   bool build(encoding e, const vocabulary_table& table);
 
   trie_view view() const {
-    return {nodes_.data(), first_pages_.data(), first_entries_.data(), mask_, shift_};
+    return {nodes_.data(), codes_.data(), first_pages_.data(), first_entries_.data()};
   }
 
   // The lowest and highest byte that begins a key.
@@ -166,19 +177,18 @@ class vocabulary_trie {
 
   std::size_t longest() const { return longest_; }
   std::size_t allocated() const {
-    return nodes_.allocated() + first_pages_.allocated() + first_entries_.allocated();
+    return nodes_.allocated() + codes_.allocated() + first_pages_.allocated() +
+           first_entries_.allocated();
   }
 
  private:
   template <encoding E>
   bool build_from(const vocabulary_table& table);
-  std::uint32_t insert(std::uint32_t parent, std::uint32_t code);
   template <encoding E>
   bool index_first_characters(const vocabulary_table& table);
 
   heap_array<trie_node> nodes_;
-  std::size_t mask_ = 0;
-  unsigned shift_ = 64;
+  heap_array<std::uint32_t> codes_;
   heap_array<std::uint16_t> first_pages_;
   heap_array<std::uint32_t> first_entries_;
   unsigned char lowest_first_ = 0xFF;
@@ -223,8 +233,8 @@ inline std::size_t step_over(trie_char c) {
   return (c.code & c.lead->continuation_mask) == c.lead->continuation ? c.width : 1;
 }
 
-// A character of four bytes, or one near the line's end, looked up in the
-// hash table.
+// A character of four bytes, or one near the line's end, looked up among
+// the root's children.
 template <encoding E>
 trie_view::first_character first_in_table(const trie_view& trie, const char* p, const char* end) {
   const trie_char c = trie_char_at<E>(p, end);
