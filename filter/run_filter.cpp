@@ -11,6 +11,7 @@
 #include "filter/text_guess.h"
 #include "filter/usage.h"
 #include "filter/vocabulary_files.h"
+#include "libnamari/implementation.h"
 #include "libnamari/line_loop.h"
 #include "libnamari/vocabulary_object.h"
 
@@ -185,6 +186,23 @@ bool coloured(const command_line& command, const standard_io& io) {
   return wanted && ready_for_escapes(io);
 }
 
+// Whether the kernel NAMARI_KERNEL names, if any, runs here; if not, says
+// so with the names of those that do.  A run on another kernel than the
+// one asked for would pass for a run on it.
+bool kernel_runs_here(encoding program) {
+  const std::string_view unmet = unmet_kernel_request();
+  if (unmet.empty()) {
+    return true;
+  }
+  std::string kernels;
+  for (const implementation* i : runnable_implementations()) {
+    kernels += (kernels.empty() ? "" : ", ") + std::string(i->name);
+  }
+  write_message(std::string(name_of(program)) + ": NAMARI_KERNEL=" + std::string(unmet) +
+                ": not a kernel this processor runs (" + kernels + ")\n");
+  return false;
+}
+
 // Writes the vocabulary in use as a file.
 int print(encoding program, const namari_vocabulary* vocabulary) {
   const standard_io io = open_standard_io(program);
@@ -220,6 +238,9 @@ int run_filter(encoding program, int argc, char** argv) {
   }
   if (command.what == command_line::request::print_vocabulary) {
     return print(program, vocabulary.in_use());
+  }
+  if (!kernel_runs_here(program)) {
+    return 2;
   }
   const standard_io io = open_standard_io(program);
   converter = converter_of(vocabulary.in_use());

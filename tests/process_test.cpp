@@ -16,10 +16,13 @@
 #include <namari/version.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/iconv_text.h"
 #include "tests/model.h"
@@ -506,6 +509,46 @@ TEST(Process, AgreesWithTheModelOnRandomStreams) {
     ASSERT_EQ(r.status, 0);
     ASSERT_TRUE(r.out == model::program_output(program().enc, input))
         << "stream " << i << " of " << input.size() << " bytes";
+  }
+}
+
+// Each kernel the program runs gives the same bytes, and one it does not
+// run is refused with the names of those it does: the names come from the
+// program, so that one built for another processor, run under an emulator,
+// is asked of its own.
+TEST(Process, EachKernelGivesTheSameBytes) {
+  const char* before = std::getenv("NAMARI_KERNEL");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("NAMARI_KERNEL", "none-such", 1);
+  const outcome refused = run_on("in\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  const std::string start =
+      program().name + ": NAMARI_KERNEL=none-such: not a kernel this processor runs (";
+  const std::string end = message(")\n");
+  ASSERT_TRUE(refused.err.starts_with(start) && refused.err.ends_with(end)) << refused.err;
+  std::vector<std::string> kernels;
+  std::istringstream names(
+      refused.err.substr(start.size(), refused.err.size() - start.size() - end.size()));
+  for (std::string name; std::getline(names >> std::ws, name, ',');) {
+    kernels.push_back(name);
+  }
+  ASSERT_FALSE(kernels.empty());
+  EXPECT_EQ(kernels.back(), "portable");
+  random_text random(3, program().enc);
+  std::string input = random.stream(40, 3000);
+  const std::string expected = model::program_output(program().enc, input);
+  for (const std::string& kernel : kernels) {
+    setenv("NAMARI_KERNEL", kernel.c_str(), 1);
+    const outcome r = run_on(input);
+    EXPECT_EQ(r.status, 0) << kernel;
+    EXPECT_EQ(r.err, "") << kernel;
+    EXPECT_TRUE(r.out == expected) << kernel;
+  }
+  if (before != nullptr) {
+    setenv("NAMARI_KERNEL", kept.c_str(), 1);
+  } else {
+    unsetenv("NAMARI_KERNEL");
   }
 }
 
