@@ -43,14 +43,13 @@ std::size_t filter_dos_text(std::string_view text, char* out) {
 
 }  // namespace
 
-// A call for each line: through the implementation in use as it stands,
-// `unchosen` included, with no test.
+// A call for each line, through the implementation in use as it stands.
 size_t namari_convert_sjis(const char* line, size_t size, char* out) {
-  return namari::active.load(std::memory_order_relaxed)->sjis.convert_line({line, size}, out);
+  return namari::in_use().sjis.convert_line({line, size}, out);
 }
 
 size_t namari_convert_utf8(const char* line, size_t size, char* out) {
-  return namari::active.load(std::memory_order_relaxed)->utf8.convert_line({line, size}, out);
+  return namari::in_use().utf8.convert_line({line, size}, out);
 }
 
 size_t namari_filter_sjis(const char* text, size_t size, char* out) {

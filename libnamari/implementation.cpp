@@ -17,7 +17,9 @@ constexpr const implementation* compiled[] = {
 #ifdef NAMARI_KERNEL_NEON
     &neon_implementation,
 #endif
+#ifdef NAMARI_KERNEL_PORTABLE
     &portable_implementation,
+#endif
 };
 
 static_assert(std::size(compiled) <= std::size(implementation_list{}.items));

@@ -11,7 +11,11 @@
 
 #include "libnamari/convert.h"
 
-// The kernels the compiler's target allows, besides the portable one.
+// The kernels the compiler's target allows.  WebAssembly has the SSE2
+// kernel alone: the module needs SIMD128 anyway, and is kept small.
+#if !defined(__EMSCRIPTEN__)
+#define NAMARI_KERNEL_PORTABLE 1
+#endif
 #if defined(__SSE2__)
 #define NAMARI_KERNEL_SSE2 1
 #endif
@@ -32,7 +36,9 @@ struct implementation {
 };
 
 // Each kernel's, defined in its folder under kernels/.
+#ifdef NAMARI_KERNEL_PORTABLE
 extern const implementation portable_implementation;
+#endif
 #ifdef NAMARI_KERNEL_SSE2
 extern const implementation sse2_implementation;
 #endif
@@ -68,15 +74,27 @@ const implementation& choose_implementation();
 const implementation& put_chosen_in_use();
 
 // The implementation in use; until the first conversion, `unchosen`, whose
-// converters put the chosen one in use and then convert by it.  The C
-// interface's entries call through it as it is, without a test.
+// converters put the chosen one in use and then convert by it.
 extern const implementation unchosen;
 extern std::atomic<const implementation*> active;
 
+// The implementation in use as it stands, `unchosen` included: the C
+// interface's entries call through it without a test.  Where one kernel
+// alone is compiled in (WebAssembly), that one, known to the compiler, so
+// that what a program never calls (the Shift_JIS converter, in the
+// module) is left out of it.
+inline const implementation& in_use() {
+#ifdef __EMSCRIPTEN__
+  return sse2_implementation;
+#else
+  return *active.load(std::memory_order_relaxed);
+#endif
+}
+
 // The implementation in use, chosen now if none was yet.
 inline const implementation& active_implementation() {
-  const implementation* in_use = active.load(std::memory_order_relaxed);
-  return in_use != &unchosen ? *in_use : put_chosen_in_use();
+  const implementation& now = in_use();
+  return &now != &unchosen ? now : put_chosen_in_use();
 }
 
 // Puts `chosen` in use instead, for the tests and benchmarks that run each

@@ -1,6 +1,9 @@
 // The portable kernel's converters, for any processor.
-#include "libnamari/builtin_index.h"
 #include "libnamari/implementation.h"
+
+#ifdef NAMARI_KERNEL_PORTABLE
+
+#include "libnamari/builtin_index.h"
 #include "libnamari/kernels/portable/kernel.h"
 #include "libnamari/longest_match.h"
 
@@ -18,3 +21,5 @@ const implementation portable_implementation{"portable", any_processor,
                                              line_converter_of<utf8_index, portable::kernel>()};
 
 }  // namespace namari
+
+#endif

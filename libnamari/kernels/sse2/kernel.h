@@ -21,15 +21,17 @@ struct kernel {
     constexpr std::size_t vectors = Half ? 2 : 4;
     chunk_bits c{0, 0, 0};
     bytes16 v[vectors];
-    bytes16 any = bytes16::zeros();
     for (std::size_t j = 0; j < vectors; ++j) {
       v[j] = bytes16::load(at + 16 * j);
-      any = any | v[j];
       if constexpr (Lfs) {
         c.lfs |= std::uint64_t{v[j].equal('\n').bits()} << (16 * j);
       }
     }
     // Every key starts with a byte of 0x80 or above: text below it is passed.
+    bytes16 any = v[0] | v[1];
+    if constexpr (!Half) {
+      any = any | (v[2] | v[3]);
+    }
     if (any.bits() == 0) {
       return c;
     }
