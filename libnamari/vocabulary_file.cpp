@@ -252,36 +252,6 @@ class vocabulary_loader {
     std::uint32_t row;
   };
 
-  // Sorts the items by prefix, those alike in the order they came: a pass
-  // for each byte of the prefix, from the lowest, but for a byte that all
-  // items have alike.  False when memory ran out.
-  static bool sort_by_prefix(heap_array<sort_item>& items) {
-    heap_array<sort_item> sorted;
-    if (!sorted.assign(items.size(), sort_item{0, 0})) {
-      return false;
-    }
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-      std::size_t starts[256] = {};
-      for (const sort_item& i : items) {
-        ++starts[i.prefix >> shift & 0xFF];
-      }
-      if (starts[items[0].prefix >> shift & 0xFF] == items.size()) {
-        continue;
-      }
-      std::size_t at = 0;
-      for (std::size_t& start : starts) {
-        const std::size_t n = start;
-        start = at;
-        at += n;
-      }
-      for (const sort_item& i : items) {
-        sorted[starts[i.prefix >> shift & 0xFF]++] = i;
-      }
-      items = static_cast<heap_array<sort_item>&&>(sorted);
-    }
-    return true;
-  }
-
   // Sorts the rows by key; where a key is twice among the sources, an
   // error at the later place names the first; where the base has it too,
   // the sources' row replaces the base's.
@@ -307,21 +277,7 @@ class vocabulary_loader {
       return ka != kb ? key_before(e_, ka, kb) : a.row < b.row;
     };
     if (!std::is_sorted(items.begin(), items.end(), before)) {
-      if (!sort_by_prefix(items)) {
-        out_of_memory();
-        return;
-      }
-      // Keys alike in their first bytes, in the order they came.
-      for (sort_item* run = items.begin(); run != items.end();) {
-        sort_item* after = run + 1;
-        while (after != items.end() && after->prefix == run->prefix) {
-          ++after;
-        }
-        if (after - run > 1) {
-          std::sort(run, after, before);
-        }
-        run = after;
-      }
+      std::sort(items.begin(), items.end(), before);
     }
     for (const sort_item& i : items) {
       order.push_back(i.row);
