@@ -7,6 +7,15 @@
 namespace namari {
 namespace {
 
+// The bytes of `s` from `at`, at most n, as substr gives them but without
+// its exception: the library reaches nothing of the C++ runtime.
+std::string_view part(std::string_view s, std::size_t at, std::size_t n) {
+  if (at > s.size()) {
+    return {};
+  }
+  return {s.data() + at, std::min(n, s.size() - at)};
+}
+
 template <encoding E>
 std::size_t characters(std::string_view key) {
   std::size_t n = 0;
@@ -79,9 +88,9 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
     while (from < to) {
       const std::string_view key = table.key(from);
       const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[depth]));
-      const std::string_view character = key.substr(depth, width);
+      const std::string_view character = part(key, depth, width);
       std::uint32_t after = from + 1;
-      while (after < to && table.key(after).substr(depth, width) == character) {
+      while (after < to && part(table.key(after), depth, width) == character) {
         ++after;
       }
       if (made == count) {
@@ -220,8 +229,7 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view key = table.key(i);
     const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[0]));
-    if (width > chosen + 1 ||
-        (i > 0 && table.key(i - 1).substr(0, width) == key.substr(0, width))) {
+    if (width > chosen + 1 || (i > 0 && part(table.key(i - 1), 0, width) == part(key, 0, width))) {
       continue;  // a four-byte character of UTF-8, or a first character met already
     }
     const std::uint32_t entry =
