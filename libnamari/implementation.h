@@ -35,6 +35,12 @@ struct implementation {
   line_converter utf8;
 };
 
+// For a kernel that every processor of the build's target runs: portable
+// code, SSE2 on x86-64, NEON on 64-bit ARM.
+inline bool every_processor() {
+  return true;
+}
+
 // Each kernel's, defined in its folder under kernels/.
 #ifdef NAMARI_KERNEL_PORTABLE
 extern const implementation portable_implementation;

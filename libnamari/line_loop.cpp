@@ -68,6 +68,29 @@ std::size_t convert_text(const text_converter& convert, const text_rules& rules,
                                out + n);
 }
 
+std::size_t filter_dos_text(const text_converter& convert, std::string_view text, char* out) {
+  if (const void* sub = std::memchr(text.data(), SUB, text.size())) {
+    text = {text.data(), static_cast<std::size_t>(static_cast<const char*>(sub) - text.data())};
+  }
+  if (std::memchr(text.data(), CR, text.size()) == nullptr) {
+    return convert_text(convert, dos_text, text, out);
+  }
+  // The line loop writes its output straight into `out`, which has room.
+  char line[LINE_BUFFER_SIZE];
+  line_loop loop(convert, dos_text, line, out);
+  char* q = out;
+  while (!text.empty() && !loop.ended()) {
+    const std::span<char> space = loop.space();
+    const std::size_t n = std::min(space.size(), text.size());
+    std::memcpy(space.data(), text.data(), n);
+    text.remove_prefix(n);
+    q += loop.take(n).size();
+    loop.convert_into(q);
+  }
+  q += loop.finish().size();
+  return static_cast<std::size_t>(q - out);
+}
+
 std::string_view line_loop::take(std::size_t n) {
   char* fresh = line_.data() + end_;
   if (rules_.dos) {

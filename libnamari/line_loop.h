@@ -99,6 +99,11 @@ std::size_t convert_last_line(const text_converter& convert, const text_rules& r
 std::size_t convert_text(const text_converter& convert, const text_rules& rules,
                          std::string_view text, char* out);
 
+// Converts a whole DOS text in memory as namari-sjis reads it: ended at its
+// first SUB, its CRs removed on the way through the line loop unless it has
+// none.  `out` holds the converter's growth times the text, and 2 bytes.
+std::size_t filter_dos_text(const text_converter& convert, std::string_view text, char* out);
+
 }  // namespace namari
 
 #endif

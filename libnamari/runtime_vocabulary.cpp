@@ -89,6 +89,18 @@ const char* next_candidate(const char* p, const char* stop, unsigned char lowest
   return stop;
 }
 
+// The first and the last Word of n bytes, sizeof(Word) <= n <= 2 *
+// sizeof(Word): both loaded before either is stored.
+template <class Word>
+void copy_ends(char* q, const char* from, std::size_t n) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, from, sizeof(Word));
+  std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(q, &head, sizeof(Word));
+  std::memcpy(q + n - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Copies `n` bytes to `q` and returns the end: a few bytes, as most runs
 // and replacements are, in two loads and stores that may overlap instead
 // of a call.
@@ -96,19 +108,9 @@ inline char* copy_bytes(char* q, const char* from, std::size_t n) {
   if (n > 16) {
     std::memcpy(q, from, n);
   } else if (n >= 8) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(q, &head, 8);
-    std::memcpy(q + n - 8, &tail, 8);
+    copy_ends<std::uint64_t>(q, from, n);
   } else if (n >= 4) {
-    std::uint32_t head = 0;
-    std::uint32_t tail = 0;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(q, &head, 4);
-    std::memcpy(q + n - 4, &tail, 4);
+    copy_ends<std::uint32_t>(q, from, n);
   } else if (n > 0) {
     const char first = from[0];
     const char middle = from[n / 2];

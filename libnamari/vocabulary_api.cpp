@@ -101,31 +101,6 @@ std::size_t filter_reported(const runtime_vocabulary& v, const text_rules& rules
   return n;
 }
 
-// DOS text: ended at its first SUB, its CRs removed on the way through the
-// line loop unless it has none.
-std::size_t filter_dos(const text_converter& convert, std::string_view text, char* out) {
-  if (const void* sub = std::memchr(text.data(), '\x1a', text.size())) {
-    text = {text.data(), static_cast<std::size_t>(static_cast<const char*>(sub) - text.data())};
-  }
-  if (std::memchr(text.data(), '\r', text.size()) == nullptr) {
-    return convert_text(convert, dos_text, text, out);
-  }
-  // The line loop writes its output straight into `out`, which has room.
-  char line[LINE_BUFFER_SIZE];
-  line_loop loop(convert, dos_text, line, out);
-  char* q = out;
-  while (!text.empty() && !loop.ended()) {
-    const std::span<char> space = loop.space();
-    const std::size_t n = std::min(space.size(), text.size());
-    std::memcpy(space.data(), text.data(), n);
-    text.remove_prefix(n);
-    q += loop.take(n).size();
-    loop.convert_into(q);
-  }
-  q += loop.finish().size();
-  return static_cast<std::size_t>(q - out);
-}
-
 }  // namespace
 
 namespace namari {
@@ -298,7 +273,7 @@ size_t namari_filter(const namari_vocabulary* vocabulary, const char* text, size
     return sjis ? namari_filter_sjis(text, size, out) : namari_filter_utf8(text, size, out);
   }
   if (sjis) {
-    return filter_dos(text_converter(*vocabulary->runtime), {text, size}, out);
+    return filter_dos_text(text_converter(*vocabulary->runtime), {text, size}, out);
   }
   const runtime_vocabulary* v = runtime_of(vocabulary);
   if (v == nullptr) {

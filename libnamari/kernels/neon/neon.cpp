@@ -8,16 +8,7 @@
 #include "libnamari/longest_match.h"
 
 namespace namari {
-namespace {
-
-// NEON (Advanced SIMD) is part of every 64-bit ARM processor.
-bool with_neon() {
-  return true;
-}
-
-}  // namespace
-
-const implementation neon_implementation{"neon", with_neon,
+const implementation neon_implementation{"neon", every_processor,
                                          line_converter_of<sjis_index, neon::kernel>(),
                                          line_converter_of<utf8_index, neon::kernel>()};
 

@@ -8,15 +8,7 @@
 #include "libnamari/longest_match.h"
 
 namespace namari {
-namespace {
-
-bool any_processor() {
-  return true;
-}
-
-}  // namespace
-
-const implementation portable_implementation{"portable", any_processor,
+const implementation portable_implementation{"portable", every_processor,
                                              line_converter_of<sjis_index, portable::kernel>(),
                                              line_converter_of<utf8_index, portable::kernel>()};
 

@@ -9,16 +9,7 @@
 #include "libnamari/longest_match.h"
 
 namespace namari {
-namespace {
-
-// The compiler's target has SSE2, so every processor the build runs on does.
-bool with_sse2() {
-  return true;
-}
-
-}  // namespace
-
-const implementation sse2_implementation{"sse2", with_sse2,
+const implementation sse2_implementation{"sse2", every_processor,
                                          line_converter_of<sjis_index, sse2::kernel>(),
                                          line_converter_of<utf8_index, sse2::kernel>()};
 
