@@ -28,7 +28,7 @@ struct line_buffers {
 // The converter of the program's encoding, by the implementation in use.
 inline const line_converter& converter_of(encoding program) {
   const implementation& in_use = active_implementation();
-  return program == encoding::sjis ? in_use.sjis : in_use.utf8;
+  return is_sjis(program) ? in_use.sjis : in_use.utf8;
 }
 
 class line_loop {

@@ -222,13 +222,11 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
 convert_progress convert_until(const runtime_vocabulary& v, std::string_view line, std::size_t stop,
                                char* out, reported report = {}) {
   if (report.marks != nullptr) {
-    return v.chars == encoding::utf8
-               ? convert_until<encoding::utf8, true>(v, line, stop, out, report)
-               : convert_until<encoding::sjis, true>(v, line, stop, out, report);
+    return is_utf8(v.chars) ? convert_until<encoding::utf8, true>(v, line, stop, out, report)
+                            : convert_until<encoding::sjis, true>(v, line, stop, out, report);
   }
-  return v.chars == encoding::utf8
-             ? convert_until<encoding::utf8, false>(v, line, stop, out, report)
-             : convert_until<encoding::sjis, false>(v, line, stop, out, report);
+  return is_utf8(v.chars) ? convert_until<encoding::utf8, false>(v, line, stop, out, report)
+                          : convert_until<encoding::sjis, false>(v, line, stop, out, report);
 }
 
 // Each line of `lines` (each ending in LF) converted and written with its

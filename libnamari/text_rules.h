@@ -12,6 +12,23 @@ namespace namari {
 // UTF-8.  The encoding brings the text rules and a console's code page.
 enum class encoding { sjis, utf8 };
 
+// Whether this build converts Shift_JIS.  The WebAssembly module converts
+// UTF-8 alone (the page decodes a Shift_JIS file into a string first): with
+// is_sjis and is_utf8 known there, the module holds no Shift_JIS code or
+// tables.  Every test of an encoding that chooses code goes through one.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool SJIS_BUILT = false;
+#else
+inline constexpr bool SJIS_BUILT = true;
+#endif
+
+constexpr bool is_sjis(encoding e) {
+  return SJIS_BUILT && e == encoding::sjis;
+}
+constexpr bool is_utf8(encoding e) {
+  return !SJIS_BUILT || e == encoding::utf8;
+}
+
 struct text_rules {
   // DOS text (namari-sjis): every CR is removed wherever it stands, the first
   // SUB (0x1A) ends the text, and every line, the last one too, is written
@@ -39,7 +56,7 @@ inline constexpr text_rules unix_text{false, UNIX_BLOCK_SIZE, UNIX_BLOCK_SIZE,
                                       UNIX_LINE_BUFFER_SIZE};
 
 constexpr const text_rules& text_rules_of(encoding e) {
-  return e == encoding::sjis ? dos_text : unix_text;
+  return is_sjis(e) ? dos_text : unix_text;
 }
 
 }  // namespace namari

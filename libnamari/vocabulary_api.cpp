@@ -23,9 +23,17 @@ namespace {
 
 using namespace namari;
 
+// The entries before the terminator.
+template <std::size_t N>
+constexpr std::span<const vocabulary_entry> entries_of(const vocabulary_entry (&all)[N]) {
+  return std::span(all).first(N - 1);
+}
+
+// (A build without Shift_JIS has no entries for it, which no call reaches.)
 const namari_vocabulary builtin[] = {
-    {encoding::sjis, std::span(sjis_vocabulary).first(std::size(sjis_vocabulary) - 1), nullptr},
-    {encoding::utf8, std::span(utf8_vocabulary).first(std::size(utf8_vocabulary) - 1), nullptr},
+    {encoding::sjis, SJIS_BUILT ? entries_of(sjis_vocabulary) : std::span<const vocabulary_entry>(),
+     nullptr},
+    {encoding::utf8, entries_of(utf8_vocabulary), nullptr},
 };
 static_assert(NAMARI_SJIS == 0 && NAMARI_UTF8 == 1, "builtin[] is in their order");
 
@@ -136,7 +144,8 @@ const runtime_vocabulary* runtime_of(const namari_vocabulary* v) {
 }  // namespace namari
 
 const namari_vocabulary* namari_vocabulary_builtin(int encoding) {
-  return encoding == NAMARI_SJIS || encoding == NAMARI_UTF8 ? &builtin[encoding] : nullptr;
+  return (encoding == NAMARI_SJIS && SJIS_BUILT) || encoding == NAMARI_UTF8 ? &builtin[encoding]
+                                                                            : nullptr;
 }
 
 size_t namari_vocabulary_size(const namari_vocabulary* vocabulary) {
@@ -160,7 +169,7 @@ int namari_vocabulary_entry(const namari_vocabulary* vocabulary, size_t index, c
 }
 
 int namari_vocabulary_encoding(const namari_vocabulary* vocabulary) {
-  return vocabulary->chars == encoding::sjis ? NAMARI_SJIS : NAMARI_UTF8;
+  return is_sjis(vocabulary->chars) ? NAMARI_SJIS : NAMARI_UTF8;
 }
 
 namari_vocabulary* namari_vocabulary_new(int encoding, const namari_vocabulary* base,
@@ -178,7 +187,7 @@ namari_vocabulary* namari_vocabulary_new(int encoding, const namari_vocabulary* 
   heap_array<vocabulary_entry> base_entries;
   namari_vocabulary* made = nullptr;
   const auto e = encoding == NAMARI_SJIS ? encoding::sjis : encoding::utf8;
-  if (encoding != NAMARI_SJIS && encoding != NAMARI_UTF8) {
+  if ((encoding != NAMARI_SJIS || !SJIS_BUILT) && encoding != NAMARI_UTF8) {
     fail("no such encoding");
   } else if (base != nullptr && base->chars != e) {
     fail("the base vocabulary is in another encoding");
@@ -241,13 +250,13 @@ size_t namari_convert(const namari_vocabulary* vocabulary, const char* line, siz
     return 0;
   }
   if (replaced == nullptr && is_builtin(vocabulary)) {
-    return vocabulary->chars == encoding::sjis ? namari_convert_sjis(line, size, out)
-                                               : namari_convert_utf8(line, size, out);
+    return is_sjis(vocabulary->chars) ? namari_convert_sjis(line, size, out)
+                                      : namari_convert_utf8(line, size, out);
   }
   const runtime_vocabulary* v = runtime_of(vocabulary);
   if (v == nullptr) {
-    return vocabulary->chars == encoding::sjis ? namari_convert_sjis(line, size, out)
-                                               : namari_convert_utf8(line, size, out);
+    return is_sjis(vocabulary->chars) ? namari_convert_sjis(line, size, out)
+                                      : namari_convert_utf8(line, size, out);
   }
   c_sink sink{replaced, context, 0, 0};
   const replacement_sink to{to_c, &sink};
@@ -268,7 +277,7 @@ size_t namari_filter(const namari_vocabulary* vocabulary, const char* text, size
   if (size == 0) {
     return 0;
   }
-  const bool sjis = vocabulary->chars == encoding::sjis;
+  const bool sjis = is_sjis(vocabulary->chars);
   if ((replaced == nullptr || sjis) && is_builtin(vocabulary)) {
     return sjis ? namari_filter_sjis(text, size, out) : namari_filter_utf8(text, size, out);
   }

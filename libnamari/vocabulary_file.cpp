@@ -9,7 +9,7 @@
 namespace namari {
 
 std::size_t valid_character_width(encoding e, std::string_view text, std::size_t pos) {
-  if (e == encoding::utf8) {
+  if (is_utf8(e)) {
     const utf8_char c = utf8_char_code(text, pos);
     return c.code < INVALID_BYTE ? c.width : 0;
   }
@@ -59,7 +59,7 @@ text_part as_text(std::size_t n) {
 }
 
 bool key_before(encoding e, std::string_view a, std::string_view b) {
-  return e == encoding::utf8 ? a < b : key_less<sjis_chars>(a, b);
+  return is_utf8(e) ? a < b : key_less<sjis_chars>(a, b);
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ class vocabulary_loader {
   void read_source(std::size_t s) {
     std::string_view text = sources_[s].text;
     if (text.starts_with(BOM)) {
-      if (e_ == encoding::sjis) {
+      if (is_sjis(e_)) {
         error(s, 1, 1, "a UTF-8 byte order mark: the vocabulary must be in Shift_JIS");
         return;
       }
@@ -182,7 +182,7 @@ class vocabulary_loader {
       const std::size_t width =
           static_cast<unsigned char>(c) < 0x80 ? 1 : valid_character_width(e_, bytes, i);
       if (width == 0) {
-        return error(s, line, column, "invalid ", e_ == encoding::utf8 ? "UTF-8" : "Shift_JIS",
+        return error(s, line, column, "invalid ", is_utf8(e_) ? "UTF-8" : "Shift_JIS",
                      " at column ", column);
       }
       if (c == '\0') {
@@ -234,7 +234,7 @@ class vocabulary_loader {
     unsigned filled = 0;
     for (std::size_t i = 0; i < key.size() && filled < 8;) {
       const auto b = static_cast<unsigned char>(key[i]);
-      const bool pair = e_ == encoding::sjis;
+      const bool pair = is_sjis(e_);
       const bool two = pair && sjis_lead_byte(b) && i + 1 < key.size();
       if (pair) {
         prefix = prefix << 8 | (two ? b : 0);

@@ -44,8 +44,7 @@ std::size_t common_characters(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool vocabulary_trie::build(encoding e, const vocabulary_table& table) {
-  return e == encoding::utf8 ? build_from<encoding::utf8>(table)
-                             : build_from<encoding::sjis>(table);
+  return is_utf8(e) ? build_from<encoding::utf8>(table) : build_from<encoding::sjis>(table);
 }
 
 // The table is sorted by key, so the keys that share a prefix lie

@@ -100,11 +100,3 @@ int namari_wasm_filter(const namari_vocabulary* vocabulary, const char* text, si
   return 0;
 }
 }
-
-// The module makes UTF-8 vocabularies alone, so that namari_convert never
-// takes its branch for the built-in Shift_JIS one: the link puts this in
-// the place of the Shift_JIS converter there, which would add a quarter
-// to the module's size.
-extern "C" size_t __wrap_namari_convert_sjis(const char*, size_t, char*) {
-  __builtin_trap();
-}
