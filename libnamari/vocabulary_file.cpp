@@ -100,9 +100,6 @@ class vocabulary_loader {
     if (!stopped_ && !full()) {
       sort_and_merge();
     }
-    std::sort(errors_, errors_ + found_, [](const vocabulary_error& a, const vocabulary_error& b) {
-      return a.source != b.source ? a.source < b.source : a.line < b.line;
-    });
     std::copy_n(errors_, std::min(found_, out_.size()), out_.begin());
     return found_;
   }
@@ -114,20 +111,37 @@ class vocabulary_loader {
   // cut short to fit.
   template <class... Parts>
   void error(std::size_t source, std::size_t line, std::size_t column, const Parts&... parts) {
+    const text_part texts[] = {as_text(parts)...};
+    record({source, line}, column, texts);
+  }
+
+  // Whether the error lies after the place.
+  static bool later(const vocabulary_error& e, place than) {
+    return e.source != than.source ? e.source > than.source : e.line > than.line;
+  }
+
+  // The errors are kept in the order of their places as they come: after
+  // those of the lines before, and of the same line found earlier.  (One
+  // function for every kind of reason: it is not made again for each.)
+  void record(place at, std::size_t column, std::span<const text_part> parts) {
     if (full()) {
       return;
     }
-    vocabulary_error& e = errors_[found_++];
-    e.source = source;
-    e.line = line;
+    std::size_t i = found_++;
+    for (; i > 0 && later(errors_[i - 1], at); --i) {
+      errors_[i] = errors_[i - 1];
+    }
+    vocabulary_error& e = errors_[i];
+    e.source = at.source;
+    e.line = at.line;
     e.column = column;
     std::size_t used = 0;
-    const auto put = [&e, &used](std::string_view text) {
+    for (const text_part& part : parts) {
+      const std::string_view text = part.view();
       const std::size_t n = std::min(text.size(), sizeof e.reason - 1 - used);
       std::memcpy(e.reason + used, text.data(), n);
       used += n;
-    };
-    (put(as_text(parts).view()), ...);
+    }
     e.reason[used] = '\0';
   }
 
