@@ -785,12 +785,7 @@ test('typing stays responsive on 100 KB of text', async () => {
   await setText(example);
 });
 
-// A known fault, reported rather than hidden: since the converter's kernels
-// and the faster runtime vocabularies, the module alone is 33 KB gzipped and
-// the folder about 50 KB. The size is still measured and printed each run;
-// `todo` keeps the failure visible without failing the suite until the
-// module is made smaller again.
-test('everything the page folder holds is at most 40 KB gzipped', { todo: 'the module grew past the budget' }, () => {
+test('everything the page folder holds is at most 40 KB gzipped', () => {
   const sizes = readdirSync(webDir).map((name) => [name, gzipSync(readFileSync(join(webDir, name)), { level: 9 }).length]);
   const total = sizes.reduce((sum, [, size]) => sum + size, 0);
   console.log(`the page folder: ${total} bytes gzipped (${sizes.map(([name, size]) => `${name} ${size}`).join(', ')})`);
