@@ -2,7 +2,8 @@
 output as the program namari converts it (namari-sjis, with --encoding
 shift_jis), for a machine with Python but without the programs.
 
-    python3 -m namari [--encoding utf-8|shift_jis] [FILE]...
+    python3 -m namari [--encoding utf-8|shift_jis] [--vocabulary FILE]...
+                      [--add-vocabulary FILE]... [FILE]...
 
 Each input is read a block at a time and converted a block of whole lines at
 a time, so memory follows the longest line, not the input; neither
@@ -21,6 +22,7 @@ import sys
 from typing import Callable
 
 import namari
+from namari._options import add_vocabulary_options, load_vocabulary, vocabulary_messages
 
 # Read at once, and about what is converted at once: small enough that the
 # output, allocated at twice the input, comes from memory malloc reuses (a
@@ -52,6 +54,7 @@ def parse_arguments(argv: list[str] | None) -> argparse.Namespace:
     parser.add_argument("--encoding", type=rules_of, default="utf-8", metavar="utf-8|shift_jis",
                         help="utf-8: namari's text rules (the default); shift_jis (or cp932): "
                         "namari-sjis's")
+    add_vocabulary_options(parser)
     parser.add_argument("-V", "--version", action="version",
                         version=f"namari {namari.__version__}")
     parser.add_argument("files", nargs="*", metavar="FILE")
@@ -75,11 +78,16 @@ def write_all(data: bytes) -> None:
             select.select([], [1], [])
 
 
-def convert_input(fd: int, rules: str, write: Callable[[bytes], None]) -> OSError | None:
+def convert_input(fd: int, rules: str, vocabulary: namari.Vocabulary | None,
+                  write: Callable[[bytes], None]) -> OSError | None:
     """Converts what fd gives to its end, as if it alone were standard
     input, and returns the error that stopped reading, if any: the line read
     until then is converted all the same.  A write error is raised."""
-    convert = namari.filter_sjis if rules == "shift_jis" else namari.filter_utf8_bytes
+    filter_text = namari.filter_sjis if rules == "shift_jis" else namari.filter_utf8_bytes
+
+    def convert(text: bytes | bytearray) -> bytes:
+        return filter_text(text, vocabulary=vocabulary)
+
     pending = bytearray()  # the lines not yet converted, the last one unended
     error = None
     while True:
@@ -122,33 +130,44 @@ def is_output_with_bytes_left(fd: int) -> bool:
         return True
 
 
-def convert_source(fd: int, rules: str) -> OSError | None:
+def convert_source(fd: int, rules: str, vocabulary: namari.Vocabulary | None) -> OSError | None:
     """Converts an input, or refuses it when it is the output's own file."""
     if is_output_with_bytes_left(fd):
         return OSError(0, "input file is output file")
-    return convert_input(fd, rules, write_all)
+    return convert_input(fd, rules, vocabulary, write_all)
+
+
+def say(message: str) -> None:
+    """`namari: MESSAGE` on standard error."""
+    try:
+        os.write(2, b"namari: " + os.fsencode(message) + b"\n")
+    except OSError:
+        pass
 
 
 def report(what: str, error: OSError) -> None:
     """`namari: WHAT: reason` on standard error, a file named as it was given."""
-    reason = error.strerror or str(error)
-    message = b"namari: " + os.fsencode(what) + b": " + reason.encode(errors="replace") + b"\n"
-    try:
-        os.write(2, message)
-    except OSError:
-        pass
+    say(f"{what}: {error.strerror or error}")
 
 
 def main(argv: list[str] | None = None) -> int:
     """0 when every input was read and everything written; 1 when a FILE
     could not be opened or read (the others are still converted) or writing
-    failed (nothing more is done); 2 for a wrong option, from argparse."""
+    failed (nothing more is done); 2 for a wrong option, from argparse, or a
+    vocabulary file that cannot be read or is wrong, before any input is
+    read."""
     arguments = parse_arguments(argv)
+    try:
+        vocabulary = load_vocabulary(arguments)
+    except (OSError, ValueError) as error:
+        for line in vocabulary_messages(error):
+            say(line)
+        return 2
     status = 0
     for name in arguments.files or ["-"]:
         try:
             if name == "-":
-                name, error = "standard input", convert_source(0, arguments.encoding)
+                name, error = "standard input", convert_source(0, arguments.encoding, vocabulary)
             else:
                 try:
                     fd = os.open(name, os.O_RDONLY | getattr(os, "O_BINARY", 0))
@@ -156,7 +175,7 @@ def main(argv: list[str] | None = None) -> int:
                     error = failure
                 else:
                     try:
-                        error = convert_source(fd, arguments.encoding)
+                        error = convert_source(fd, arguments.encoding, vocabulary)
                     finally:
                         os.close(fd)
         except OSError as failure:

@@ -93,6 +93,33 @@ def test_errors_as_the_programs(programs, tmp_path, encoding):
     assert module.stderr.startswith(b"namari: " + str(tmp_path / "missing.txt").encode() + b": ")
 
 
+@pytest.mark.parametrize("encoding", ENCODINGS)
+def test_vocabulary_options_as_the_programs(programs, tmp_path, encoding):
+    # The same output, status and messages for vocabularies that replace or
+    # add to the built-in one, and for files that are wrong or missing: a
+    # wrong one stops the run before any input is read.
+    mine = tmp_path / "mine.tsv"
+    mine.write_bytes(encode("コマンド\tコマンド\n学生\tがくせい\n", encoding))
+    bad = tmp_path / "bad.tsv"
+    bad.write_bytes(encode("# mine\nです\tだす\nでしょう\n学生\tがくせい\t\n", encoding))
+    missing = tmp_path / "missing.tsv"
+    text = encode("コマンドの学生です。\nでしょう\n", encoding)
+    cases = [  # options, status
+        (["--vocabulary", mine], 0),
+        (["--add-vocabulary", mine], 0),
+        (["--vocabulary", mine, "--add-vocabulary", mine], 0),  # the added entries win
+        (["--vocabulary", mine, "--vocabulary", mine], 2),  # the same key twice
+        (["--vocabulary", bad], 2),
+        (["--add-vocabulary", missing], 2),
+    ]
+    for options, status in cases:
+        module, program = run_both(programs, encoding, list(map(str, options)), text)
+        assert module.returncode == program.returncode == status, options
+        assert module.stdout == program.stdout, options
+        assert module.stderr == program.stderr.replace(b"namari-sjis: ", b"namari: "), options
+        assert (module.stdout == b"") == (status != 0), options
+
+
 def bounded_file_size():
     # Should an input read its own output after all, the run is stopped at
     # 16 MiB (SIGXFSZ) rather than fill the disk.

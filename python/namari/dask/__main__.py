@@ -21,6 +21,7 @@ import sys
 import time
 from typing import TYPE_CHECKING, Callable
 
+from namari._options import add_vocabulary_options, load_vocabulary, vocabulary_messages
 from namari.dask import DEFAULT_BLOCKSIZE, ENCODINGS, ClusterError
 from namari.dask.plan import Plan, PlanError, plan_files
 
@@ -93,37 +94,13 @@ def parse_arguments(argv: list[str] | None) -> argparse.Namespace:
                         default=DEFAULT_BLOCKSIZE,
                         help="split files larger than this into blocks of about this size, "
                         "such as 64MiB (default: %(default)s bytes)")
-    parser.add_argument("--vocabulary", metavar="FILE", action="append", default=[],
-                        help="convert by FILE's entries, in the text's encoding, instead of the "
-                        "built-in vocabulary, as namari --vocabulary does (repeatable: the "
-                        "files' entries together)")
-    parser.add_argument("--add-vocabulary", metavar="FILE", action="append", default=[],
-                        help="add FILE's entries to the vocabulary in use, each replacing an "
-                        "entry of the same key (repeatable)")
+    add_vocabulary_options(parser)
     parser.add_argument("sources", nargs="+", metavar="SRC", help="a file, or a folder of files")
     parser.add_argument("dest", metavar="DEST", help="the folder the outputs are written to")
     arguments = parser.parse_args(argv)
     if arguments.workers is not None and arguments.workers < 1:
         parser.error("--workers must be at least 1")
     return arguments
-
-
-def load_vocabulary(arguments: argparse.Namespace) -> Vocabulary | None:
-    """The vocabulary the options ask for, as namari reads them: the
-    --vocabulary files instead of the built-in vocabulary, then the
-    --add-vocabulary files over what is in use. None for the built-in one.
-    Raises OSError for a file that cannot be read, ValueError with a line
-    for each fault in the files."""
-    if not arguments.vocabulary and not arguments.add_vocabulary:
-        return None
-    from namari import Vocabulary
-
-    in_use = Vocabulary.builtin(arguments.encoding)
-    if arguments.vocabulary:
-        in_use = Vocabulary.load_files(arguments.vocabulary, arguments.encoding)
-    if arguments.add_vocabulary:
-        in_use = Vocabulary.load_files(arguments.add_vocabulary, arguments.encoding, base=in_use)
-    return in_use
 
 
 def say(message: str) -> None:
@@ -147,11 +124,8 @@ def main(argv: list[str] | None = None) -> int:
     # stops the command before it plans or writes anything.
     try:
         vocabulary = load_vocabulary(arguments)
-    except OSError as error:
-        say(f"{error.filename}: {error.strerror}")
-        return 2
-    except ValueError as error:
-        for line in str(error).splitlines():
+    except (OSError, ValueError) as error:
+        for line in vocabulary_messages(error):
             say(line)
         return 2
     plan = None
