@@ -181,20 +181,26 @@ function converter(wasm) {
     return vocabularyObject(made, true);
   }
 
+  // The most bytes `size` bytes of input become with the vocabulary at
+  // `place` (0: the built-in one); a RangeError when that is past memory.
+  function boundOf(place, size) {
+    let bound = unsigned(wasm.namari_wasm_filter_bound(size));
+    if (place !== 0 && place !== builtinPlace) {
+      bound = wasm.namari_vocabulary_bound(place, size, scratch) === 0 ? wordsAt(scratch, 1)[0] : 0;
+    }
+    if (bound < size) {
+      throw new RangeError(`namari: a text of ${size} bytes is too large`);
+    }
+    return bound;
+  }
+
   // Converts the `size` bytes at `input` with the vocabulary at `place`
   // (the built-in one's compiled converter for 0); returns the place and
   // size of the converted bytes, which the caller frees, and, when asked
   // for, the place and number of the replacements, which the caller frees.
   function filter(input, size, place = 0, listed = false) {
     const builtin = place === 0 || (place === builtinPlace && !listed);
-    let bound = unsigned(wasm.namari_wasm_filter_bound(size));
-    if (!builtin) {
-      bound = wasm.namari_vocabulary_bound(place, size, scratch) === 0 ? wordsAt(scratch, 1)[0] : 0;
-    }
-    if (bound < size) {
-      throw new RangeError(`namari: a text of ${size} bytes is too large`);
-    }
-    const output = allocate(bound);
+    const output = allocate(boundOf(place, size));
     try {
       if (builtin) {
         return [output, unsigned(wasm.namari_filter_utf8(input, size, output))];
@@ -331,15 +337,15 @@ function converter(wasm) {
   // far as nothing that follows can change it: the count of bytes converted
   // and what they became.  The rest is to be converted again with what
   // follows it.  For the stream, which so never holds a whole line.
-  function convertSettled(bytes) {
-    // Room for the count, the input and the output, whose bound is
-    // NAMARI_FILTER_BOUND's with the built-in vocabulary.
+  function convertSettled(bytes, options) {
+    const place = chosen(options, builtinPlace);
+    // Room for the count, the input and the output.
     const size = bytes.length;
-    return withMemory(8 + size + unsigned(wasm.namari_wasm_filter_bound(size)), (count) => {
+    return withMemory(8 + size + boundOf(place, size), (count) => {
       const input = count + 8;
       const output = input + size;
       bytesAt(input, size).set(bytes);
-      const written = unsigned(wasm.namari_convert_front(builtinPlace, input, size, output, count));
+      const written = unsigned(wasm.namari_convert_front(place, input, size, output, count));
       const consumed = new DataView(wasm.memory.buffer).getUint32(count, true);
       return { consumed, converted: bytesAt(output, written).slice() };
     });

@@ -14,8 +14,14 @@ const { convertBytes, convertSettled } = require('./converter.cjs');
 const PIECE = 64 * 1024;
 const LF = 0x0a;
 
-/** A Transform stream from UTF-8 bytes to their conversion. */
-function createConverter() {
+/**
+ * A Transform stream from UTF-8 bytes to their conversion, by
+ * `options.vocabulary` (one of compileVocabulary's) or the built-in one.
+ */
+function createConverter(options) {
+  // Asked for now, so that a wrong vocabulary throws here, not mid-stream.
+  const settings = { vocabulary: options?.vocabulary };
+  convertBytes(new Uint8Array(0), settings);
   // The part of the current line not converted yet.
   let pending = Buffer.alloc(0);
 
@@ -26,11 +32,11 @@ function createConverter() {
     let text = pending.length > 0 ? Buffer.concat([pending, piece]) : piece;
     const lf = text.lastIndexOf(LF);
     if (lf >= 0) {
-      push(stream, convertBytes(text.subarray(0, lf + 1)));
+      push(stream, convertBytes(text.subarray(0, lf + 1), settings));
       text = text.subarray(lf + 1);
     }
     if (text.length >= PIECE) {
-      const { consumed, converted } = convertSettled(text);
+      const { consumed, converted } = convertSettled(text, settings);
       push(stream, converted);
       text = text.subarray(consumed);
     }
@@ -55,7 +61,7 @@ function createConverter() {
     // word cut off by the end left as it stands.
     flush(done) {
       try {
-        push(this, convertBytes(pending));
+        push(this, convertBytes(pending, settings));
         pending = Buffer.alloc(0);
       } catch (error) {
         done(error);

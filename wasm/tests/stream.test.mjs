@@ -12,7 +12,7 @@ import { buildDir } from './build-dir.mjs';
 
 const streamModule = new URL('npm/stream.mjs', buildDir);
 const { createConverter } = await import(streamModule);
-const { convertBytes, vocabulary } = await import(new URL('npm/namari.node.mjs', buildDir));
+const { convertBytes, compileVocabulary, vocabulary } = await import(new URL('npm/namari.node.mjs', buildDir));
 
 const utf8 = (text) => Buffer.from(text, 'utf8');
 
@@ -83,6 +83,28 @@ describe('the stream gives what convertBytes gives on the whole text', () => {
 
 // NAMARI_PROGRAM names a native namari.  NAMARI_BENCH_TEXT_UTF8 names the
 // benchmarks' UTF-8 text (bench/make-text).
+describe('with a vocabulary of your own', () => {
+  // Keys that are prefixes of one another and a replacement longer than its
+  // key, on lines longer than the stream holds: the front converted before
+  // a line ends must not cut a key either.
+  const mine = compileVocabulary('ああ\tあ\nあああ\tい\nい\tいいいい\n');
+  const long = 'あ'.repeat(400_000) + 'い\n' + 'ああい'.repeat(70_000);
+
+  test('the stream gives what convertBytes gives with it', async () => {
+    const input = utf8(long);
+    const expected = Buffer.from(convertBytes(input, { vocabulary: mine }));
+    assert.notDeepEqual(expected, Buffer.from(convertBytes(input)));
+    for (const size of [4096, 65536, 1 << 20]) {
+      const output = await buffer(Readable.from(cut(input, () => size)).pipe(createConverter({ vocabulary: mine })));
+      assert.ok(output.equals(expected), `in pieces of ${size} bytes`);
+    }
+  });
+
+  test('a value that is not a vocabulary is refused at once', () => {
+    assert.throws(() => createConverter({ vocabulary: { size: 1 } }), TypeError);
+  });
+});
+
 describe('against the native namari', { skip: !process.env.NAMARI_PROGRAM && 'NAMARI_PROGRAM is not set' }, () => {
   const [program, ...programArgs] = (process.env.NAMARI_PROGRAM ?? '').split(' ');
   const run = (input) => {
