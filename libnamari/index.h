@@ -155,19 +155,33 @@ constexpr std::size_t pool_size(std::span<const vocabulary_entry> entries) {
 // each of the first NIBBLE_BYTES bytes of a key's first character gives, by
 // its high and by its low four bits, a set of buckets; a position passes
 // when some bucket is in all of the sets.  A bucket stands for a few
-// characters, so a little more than they passes.
+// characters, so a little more than they passes.  There are two sets of
+// buckets: one for the first characters that are keys alone, and one for
+// the others, whose keys go on, where the last byte of the next character
+// (at next_at) gives one more pair of sets: such a bucket passes only where
+// that byte may end the second character of one of its keys, so that a で
+// or a の followed by a character that no key goes on with is not marked.
 inline constexpr std::size_t NIBBLE_BYTES = 3;
 inline constexpr std::size_t BUCKETS = 8;
 
 struct nibble_tables {
   std::uint8_t high[NIBBLE_BYTES][16];
   std::uint8_t low[NIBBLE_BYTES][16];
-  std::size_t bytes;  // how many of the first bytes are tested
+  std::uint8_t next_high[16];  // in `alone`, every bucket for every byte
+  std::uint8_t next_low[16];
+  bool used;  // some bucket holds a character
+};
+
+struct first_character_tables {
+  nibble_tables alone;  // first characters that are keys alone
+  nibble_tables pairs;  // the others
+  std::size_t bytes;    // how many of the first bytes are tested
+  std::size_t next_at;  // where the next character's last byte lies
 };
 
 template <std::size_t Keys, std::size_t Slots, std::size_t Pool>
 struct index_tables {
-  nibble_tables nibbles;
+  first_character_tables nibbles;
   indexed_key keys[Keys == 0 ? 1 : Keys];
   // By slot: the character's bytes, the first in the low byte (NO_CODE in
   // an empty slot); a bit for each second character of its longer keys, by
@@ -257,37 +271,164 @@ constexpr void group_pairs(std::span<const vocabulary_entry> keys, Tables& t) {
   }
 }
 
-// The buckets: one for each first character's bytes but the last, with
-// the high four bits of the last, so each passes exactly its characters;
-// then, while there are too many, the two whose union lets the fewest
-// more through are merged.
+// The buckets: one for each first character, with the last bytes of the
+// characters that follow it in its longer keys (any byte, when the
+// character alone is a key); then, while there are too many, the two whose
+// union lets the fewest more positions through are merged.
+struct nibble_bucket {
+  std::uint16_t high[NIBBLE_BYTES];
+  std::uint16_t low[NIBBLE_BYTES];
+  std::uint16_t next_high;
+  std::uint16_t next_low;
+};
+
+// How many sequences of bytes a bucket lets through, of those that may
+// occur: its next character's last byte counted among the last bytes of the
+// keys' characters (`seen`'s), which is what text like the keys' has there.
+constexpr std::int64_t passes(const nibble_bucket& x, std::size_t bytes,
+                              const nibble_bucket& seen) {
+  std::int64_t count = std::popcount(static_cast<std::uint16_t>(x.next_high & seen.next_high)) *
+                       std::popcount(static_cast<std::uint16_t>(x.next_low & seen.next_low));
+  for (std::size_t k = 0; k < bytes; ++k) {
+    count *= std::popcount(x.high[k]) * std::popcount(x.low[k]);
+  }
+  return count;
+}
+
+constexpr nibble_bucket merged(const nibble_bucket& x, const nibble_bucket& y) {
+  nibble_bucket m{};
+  for (std::size_t k = 0; k < NIBBLE_BYTES; ++k) {
+    m.high[k] = static_cast<std::uint16_t>(x.high[k] | y.high[k]);
+    m.low[k] = static_cast<std::uint16_t>(x.low[k] | y.low[k]);
+  }
+  m.next_high = static_cast<std::uint16_t>(x.next_high | y.next_high);
+  m.next_low = static_cast<std::uint16_t>(x.next_low | y.next_low);
+  return m;
+}
+
+// Merges buckets until `target` are left, the pair that lets the fewest
+// more through first.  What each pair would cost is kept, and only the
+// merged bucket's pairs are weighed again, which keeps the compiler's
+// evaluation short; beyond 64 buckets, neighbours by code alone are merged.
+constexpr void merge_buckets(nibble_bucket* b, std::size_t& n, std::size_t target,
+                             std::size_t bytes, const nibble_bucket& seen) {
+  constexpr std::size_t MANY = 64;
+  while (n > target && n > MANY) {
+    for (std::size_t i = 0; i < n; i += 2) {
+      b[i / 2] = i + 1 < n ? merged(b[i], b[i + 1]) : b[i];
+    }
+    n = (n + 1) / 2;
+  }
+  std::int64_t own[MANY] = {};
+  std::int64_t more[MANY][MANY] = {};
+  // Boxes that overlap may cost less than both: never below zero.
+  const auto weigh = [&](std::size_t i, std::size_t j) {
+    const std::int64_t m = passes(merged(b[i], b[j]), bytes, seen) - own[i] - own[j];
+    more[i][j] = m < 0 ? 0 : m;
+    more[j][i] = more[i][j];
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    own[i] = passes(b[i], bytes, seen);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      weigh(i, j);
+    }
+  }
+  while (n > target) {
+    std::size_t best_i = 0;
+    std::size_t best_j = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (more[i][j] < more[best_i][best_j]) {
+          best_i = i;
+          best_j = j;
+        }
+      }
+    }
+    // The last bucket takes the place of the one merged away.
+    b[best_i] = merged(b[best_i], b[best_j]);
+    own[best_i] = passes(b[best_i], bytes, seen);
+    --n;
+    b[best_j] = b[n];
+    own[best_j] = own[n];
+    for (std::size_t k = 0; k < n; ++k) {
+      more[best_j][k] = more[n][k];
+      more[k][best_j] = more[k][n];
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k != best_i) {
+        weigh(best_i, k);
+      }
+    }
+  }
+}
+
+// One first character's bucket: from each key that starts with it, the last
+// byte of its second character, or any byte, for the character alone.
+constexpr nibble_bucket bucket_of(std::string_view key, std::size_t bytes, std::size_t next_at) {
+  nibble_bucket one{};
+  for (std::size_t k = 0; k < bytes; ++k) {
+    const auto byte = static_cast<std::uint8_t>(key[k]);
+    one.high[k] = static_cast<std::uint16_t>(1u << (byte >> 4));
+    one.low[k] = static_cast<std::uint16_t>(1u << (byte & 15));
+  }
+  if (key.size() > next_at) {
+    const auto byte = static_cast<std::uint8_t>(key[next_at]);
+    one.next_high = static_cast<std::uint16_t>(1u << (byte >> 4));
+    one.next_low = static_cast<std::uint16_t>(1u << (byte & 15));
+  } else {
+    one.next_high = 0xFFFF;
+    one.next_low = 0xFFFF;
+  }
+  return one;
+}
+
+constexpr bool same_first(const nibble_bucket& x, const nibble_bucket& y, std::size_t bytes) {
+  bool same = true;
+  for (std::size_t k = 0; k < bytes; ++k) {
+    same = same && x.high[k] == y.high[k] && x.low[k] == y.low[k];
+  }
+  return same;
+}
+
+// Fills a set of tables from n buckets, at most BUCKETS.
+constexpr void fill(nibble_tables& t, const nibble_bucket* b, std::size_t n, std::size_t bytes) {
+  t.used = n > 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto bit = static_cast<std::uint8_t>(1u << i);
+    for (std::size_t nibble = 0; nibble < 16; ++nibble) {
+      for (std::size_t k = 0; k < bytes; ++k) {
+        t.high[k][nibble] |= (b[i].high[k] >> nibble & 1) != 0 ? bit : 0;
+        t.low[k][nibble] |= (b[i].low[k] >> nibble & 1) != 0 ? bit : 0;
+      }
+      t.next_high[nibble] |= (b[i].next_high >> nibble & 1) != 0 ? bit : 0;
+      t.next_low[nibble] |= (b[i].next_low >> nibble & 1) != 0 ? bit : 0;
+    }
+  }
+}
+
 template <class Tables>
 constexpr void bucket_first_characters(std::span<const vocabulary_entry> keys, std::size_t width,
                                        Tables& t) {
-  struct bucket {
-    std::uint16_t high[NIBBLE_BYTES];
-    std::uint16_t low[NIBBLE_BYTES];
-  };
   const std::size_t bytes = width < NIBBLE_BYTES ? width : NIBBLE_BYTES;
+  const std::size_t next_at = 2 * width - 1;
   t.nibbles.bytes = bytes;
-  bucket b[512] = {};
+  t.nibbles.next_at = next_at;
+  // One bucket for each first character, then those that are keys alone
+  // put apart from the others.
+  nibble_bucket b[512] = {};
   std::size_t n = 0;
+  nibble_bucket seen{};
   for (const vocabulary_entry& entry : keys) {
-    bucket one{};
-    for (std::size_t k = 0; k < bytes; ++k) {
-      const auto byte = static_cast<std::uint8_t>(entry.key[k]);
-      one.high[k] = static_cast<std::uint16_t>(1u << (byte >> 4));
-      one.low[k] = static_cast<std::uint16_t>(1u << (byte & 15));
+    for (std::size_t end = width; end <= entry.key.size(); end += width) {
+      const auto byte = static_cast<std::uint8_t>(entry.key[end - 1]);
+      seen.next_high = static_cast<std::uint16_t>(seen.next_high | 1u << (byte >> 4));
+      seen.next_low = static_cast<std::uint16_t>(seen.next_low | 1u << (byte & 15));
     }
+    const nibble_bucket one = bucket_of(entry.key, bytes, next_at);
     std::size_t i = 0;
-    while (i < n) {
-      bool same = b[i].high[bytes - 1] == one.high[bytes - 1];
-      for (std::size_t k = 0; k + 1 < bytes; ++k) {
-        same = same && b[i].high[k] == one.high[k] && b[i].low[k] == one.low[k];
-      }
-      if (same) {
-        break;
-      }
+    while (i < n && !same_first(b[i], one, bytes)) {
       ++i;
     }
     if (i == n) {
@@ -296,53 +437,23 @@ constexpr void bucket_first_characters(std::span<const vocabulary_entry> keys, s
       }
       b[n++] = one;
     }
-    b[i].low[bytes - 1] |= one.low[bytes - 1];
+    b[i] = merged(b[i], one);
   }
-  const auto passes = [bytes](const bucket& x) {
-    std::size_t count = 1;
-    for (std::size_t k = 0; k < bytes; ++k) {
-      count *= static_cast<std::size_t>(std::popcount(x.high[k])) *
-               static_cast<std::size_t>(std::popcount(x.low[k]));
-    }
-    return count;
-  };
-  const auto merged = [bytes](const bucket& x, const bucket& y) {
-    bucket m{};
-    for (std::size_t k = 0; k < bytes; ++k) {
-      m.high[k] = static_cast<std::uint16_t>(x.high[k] | y.high[k]);
-      m.low[k] = static_cast<std::uint16_t>(x.low[k] | y.low[k]);
-    }
-    return m;
-  };
-  while (n > BUCKETS) {
-    std::size_t best_i = 0;
-    std::size_t best_j = 1;
-    std::size_t best = static_cast<std::size_t>(-1);
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = i + 1; j < n; ++j) {
-        const std::size_t more = passes(merged(b[i], b[j])) - passes(b[i]) - passes(b[j]);
-        if (more < best) {
-          best = more;
-          best_i = i;
-          best_j = j;
-        }
-      }
-    }
-    b[best_i] = merged(b[best_i], b[best_j]);
-    b[best_j] = b[--n];
-  }
+  nibble_bucket alone[512] = {};
+  nibble_bucket pairs[512] = {};
+  std::size_t alone_count = 0;
+  std::size_t pair_count = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < bytes; ++k) {
-      for (std::size_t nibble = 0; nibble < 16; ++nibble) {
-        if ((b[i].high[k] >> nibble & 1) != 0) {
-          t.nibbles.high[k][nibble] |= static_cast<std::uint8_t>(1u << i);
-        }
-        if ((b[i].low[k] >> nibble & 1) != 0) {
-          t.nibbles.low[k][nibble] |= static_cast<std::uint8_t>(1u << i);
-        }
-      }
+    if (b[i].next_high == 0xFFFF && b[i].next_low == 0xFFFF) {
+      alone[alone_count++] = b[i];
+    } else {
+      pairs[pair_count++] = b[i];
     }
   }
+  merge_buckets(alone, alone_count, BUCKETS, bytes, seen);
+  merge_buckets(pairs, pair_count, BUCKETS, bytes, seen);
+  fill(t.nibbles.alone, alone, alone_count, bytes);
+  fill(t.nibbles.pairs, pairs, pair_count, bytes);
 }
 
 template <class Chars, std::size_t Keys, std::size_t Slots, std::size_t Pool>

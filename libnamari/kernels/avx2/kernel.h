@@ -26,23 +26,38 @@ namespace namari::avx2 {
 // The constants of the scan, as whole 32-byte rows: read from memory as
 // operands, never built in registers at each call.  The nibble tables of
 // index.h appear twice over, one copy for each 16-byte lane of a shuffle.
-struct scan_tables {
+struct bucket_rows {
   alignas(32) std::uint8_t high[NIBBLE_BYTES][32];
   alignas(32) std::uint8_t low[NIBBLE_BYTES][32];
+  alignas(32) std::uint8_t next_high[32];
+  alignas(32) std::uint8_t next_low[32];
+};
+
+struct scan_tables {
+  bucket_rows alone;
+  bucket_rows pairs;
   alignas(32) std::uint8_t lead_high[32];  // 0x80 for the high four bits of a lead byte
   alignas(32) std::uint8_t nibble[32];     // 0x0F
   alignas(32) std::uint8_t lf[32];
 };
 
-template <class Index>
-inline constexpr scan_tables tables = [] {
-  constexpr const nibble_tables& nibbles = Index::tables.nibbles;
-  scan_tables w{};
+constexpr void twice(bucket_rows& w, const nibble_tables& n) {
   for (std::size_t i = 0; i < 32; ++i) {
     for (std::size_t k = 0; k < NIBBLE_BYTES; ++k) {
-      w.high[k][i] = nibbles.high[k][i % 16];
-      w.low[k][i] = nibbles.low[k][i % 16];
+      w.high[k][i] = n.high[k][i % 16];
+      w.low[k][i] = n.low[k][i % 16];
     }
+    w.next_high[i] = n.next_high[i % 16];
+    w.next_low[i] = n.next_low[i % 16];
+  }
+}
+
+template <class Index>
+inline constexpr scan_tables tables = [] {
+  scan_tables w{};
+  twice(w.alone, Index::tables.nibbles.alone);
+  twice(w.pairs, Index::tables.nibbles.pairs);
+  for (std::size_t i = 0; i < 32; ++i) {
     const std::size_t h = i % 16;
     w.lead_high[i] = h == 0x8 || h == 0x9 || h == 0xE || h == 0xF ? 0x80 : 0;
     w.nibble[i] = 0x0F;
@@ -63,27 +78,52 @@ NAMARI_AVX2_TARGET inline std::uint32_t bits(__m256i v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
 
+// The buckets of `rows` that a byte is in, by its high and low four bits
+// (`high` and `low`, each byte below 16).
+NAMARI_AVX2_TARGET inline __m256i in_buckets(const std::uint8_t (&high_row)[32],
+                                             const std::uint8_t (&low_row)[32], __m256i high,
+                                             __m256i low) {
+  return _mm256_and_si256(_mm256_shuffle_epi8(row(high_row), high),
+                          _mm256_shuffle_epi8(row(low_row), low));
+}
+
 // The 32 positions at `at`, whose first bytes are `first`: those that may
-// begin a key, and (with Leads) those that hold a lead byte.
+// begin a key, and (with Leads) those that hold a lead byte.  Each byte is
+// split into its four-bit halves once, for both sets of buckets.
 template <class Index, bool Leads>
 NAMARI_AVX2_TARGET inline void scan32(const char* at, __m256i first, std::uint32_t& marks,
                                       std::uint32_t& leads) {
+  constexpr const auto& n = Index::tables.nibbles;
   constexpr const scan_tables& t = tables<Index>;
   const __m256i nibble = row(t.nibble);
-  __m256i high = _mm256_and_si256(_mm256_srli_epi16(first, 4), nibble);
-  __m256i all =
-      _mm256_and_si256(_mm256_shuffle_epi8(row(t.high[0]), high),
-                       _mm256_shuffle_epi8(row(t.low[0]), _mm256_and_si256(first, nibble)));
-  if constexpr (Leads) {
-    leads = bits(_mm256_shuffle_epi8(row(t.lead_high), high));
+  __m256i alone = _mm256_set1_epi8(-1);
+  __m256i pairs = _mm256_set1_epi8(-1);
+  for (std::size_t k = 0; k < n.bytes; ++k) {
+    const __m256i v = k == 0 ? first : load32(at + k);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    const __m256i low = _mm256_and_si256(v, nibble);
+    if (Leads && k == 0) {
+      leads = bits(_mm256_shuffle_epi8(row(t.lead_high), high));
+    }
+    if constexpr (n.alone.used) {
+      alone = _mm256_and_si256(alone, in_buckets(t.alone.high[k], t.alone.low[k], high, low));
+    }
+    if constexpr (n.pairs.used) {
+      pairs = _mm256_and_si256(pairs, in_buckets(t.pairs.high[k], t.pairs.low[k], high, low));
+    }
   }
-  for (std::size_t k = 1; k < Index::tables.nibbles.bytes; ++k) {
-    const __m256i v = load32(at + k);
-    high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-    all = _mm256_and_si256(all, _mm256_shuffle_epi8(row(t.high[k]), high));
-    all = _mm256_and_si256(all, _mm256_shuffle_epi8(row(t.low[k]), _mm256_and_si256(v, nibble)));
+  __m256i any = _mm256_setzero_si256();
+  if constexpr (n.alone.used) {
+    any = alone;
   }
-  marks = ~bits(_mm256_cmpeq_epi8(all, _mm256_setzero_si256()));
+  if constexpr (n.pairs.used) {
+    const __m256i v = load32(at + n.next_at);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    pairs = _mm256_and_si256(
+        pairs, in_buckets(t.pairs.next_high, t.pairs.next_low, high, _mm256_and_si256(v, nibble)));
+    any = _mm256_or_si256(any, pairs);
+  }
+  marks = ~bits(_mm256_cmpeq_epi8(any, _mm256_setzero_si256()));
 }
 
 // Thirty-two bytes moved at once.

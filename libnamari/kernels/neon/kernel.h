@@ -86,6 +86,13 @@ struct bytes32 {
 inline constexpr std::uint8_t lead_high[16] = {0,    0,    0, 0, 0, 0, 0,    0,
                                                0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF};
 
+// The buckets a byte is in, by its high and low four bits (`high` and
+// `low`, each below 16), from index.h's sixteen-byte tables.
+inline uint8x16_t in_buckets(const std::uint8_t (&high_table)[16],
+                             const std::uint8_t (&low_table)[16], uint8x16_t high, uint8x16_t low) {
+  return vandq_u8(vqtbl1q_u8(vld1q_u8(high_table), high), vqtbl1q_u8(vld1q_u8(low_table), low));
+}
+
 struct kernel {
   using bytes16 = neon::bytes16;
   using block = bytes32;
@@ -108,7 +115,7 @@ struct kernel {
     if (vmaxvq_u8(vorrq_u8(vorrq_u8(v[0], v[1]), vorrq_u8(v[2], v[3]))) < 0x80) {
       return c;
     }
-    constexpr const nibble_tables& nibbles = Index::tables.nibbles;
+    constexpr const first_character_tables& n = Index::tables.nibbles;
     uint8x16_t marks[4];
     uint8x16_t leads[4];
     for (std::size_t j = 0; j < 4; ++j) {
@@ -116,17 +123,33 @@ struct kernel {
       leads[j] = vdupq_n_u8(0);
     }
     for (std::size_t j = 0; j < vectors; ++j) {
-      uint8x16_t all = vdupq_n_u8(0xFF);
-      for (std::size_t k = 0; k < nibbles.bytes; ++k) {
+      uint8x16_t alone = vdupq_n_u8(0xFF);
+      uint8x16_t pairs = vdupq_n_u8(0xFF);
+      for (std::size_t k = 0; k < n.bytes; ++k) {
         const uint8x16_t x = k == 0 ? v[j] : vld1q_u8(bytes + 16 * j + k);
         const uint8x16_t high = vshrq_n_u8(x, 4);
-        all = vandq_u8(all, vqtbl1q_u8(vld1q_u8(nibbles.high[k]), high));
-        all = vandq_u8(all, vqtbl1q_u8(vld1q_u8(nibbles.low[k]), vandq_u8(x, vdupq_n_u8(0x0F))));
+        const uint8x16_t low = vandq_u8(x, vdupq_n_u8(0x0F));
         if (!Index::chars::self_synchronizing && k == 0) {
           leads[j] = vqtbl1q_u8(vld1q_u8(lead_high), high);
         }
+        if constexpr (n.alone.used) {
+          alone = vandq_u8(alone, in_buckets(n.alone.high[k], n.alone.low[k], high, low));
+        }
+        if constexpr (n.pairs.used) {
+          pairs = vandq_u8(pairs, in_buckets(n.pairs.high[k], n.pairs.low[k], high, low));
+        }
       }
-      marks[j] = vtstq_u8(all, all);
+      uint8x16_t any = vdupq_n_u8(0);
+      if constexpr (n.alone.used) {
+        any = alone;
+      }
+      if constexpr (n.pairs.used) {
+        const uint8x16_t x = vld1q_u8(bytes + 16 * j + n.next_at);
+        pairs = vandq_u8(pairs, in_buckets(n.pairs.next_high, n.pairs.next_low, vshrq_n_u8(x, 4),
+                                           vandq_u8(x, vdupq_n_u8(0x0F))));
+        any = vorrq_u8(any, pairs);
+      }
+      marks[j] = vtstq_u8(any, any);
     }
     c.marks = bits64(marks[0], marks[1], marks[2], marks[3]);
     if constexpr (!Index::chars::self_synchronizing) {
