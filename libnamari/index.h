@@ -48,7 +48,10 @@ constexpr unsigned filter_bit(std::uint32_t code, std::size_t width) {
 // mark makes reads them alone, indexed directly.
 struct first_char_slot {
   std::uint16_t keys = 0;  // its longer keys, longest first: keys[keys, keys + longer)
-  std::uint16_t single_replacement = 0;  // the character alone as a key: its replacement
+  // What the character is written as where no longer key matches: its
+  // replacement when it is a key alone, else the character itself, so that
+  // the converter writes one or the other with no test.
+  std::uint16_t single_replacement = 0;
   std::uint8_t single_size = 0;
   std::uint8_t longer = 0;
   std::uint8_t longest = 0;  // bytes of its longest key
@@ -143,10 +146,20 @@ consteval hash_choice choose_hash(std::span<const vocabulary_entry> entries) {
   return {0, 0};
 }
 
+// The replacements, each first character that is no key alone, and room
+// to read the last of them in a 32-byte step.
+template <class Chars>
 constexpr std::size_t pool_size(std::span<const vocabulary_entry> entries) {
-  std::size_t size = MAX_REPLACEMENT;  // a replacement is read in 32-byte steps
-  for (const vocabulary_entry& entry : entries) {
-    size += entry.replacement.size();
+  std::size_t size = MAX_REPLACEMENT;
+  const auto keys = keys_of(entries);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    size += keys[i].replacement.size();
+    const std::string_view first = keys[i].key.substr(0, first_width<Chars>(keys[i].key));
+    bool seen = false;
+    for (std::size_t j = 0; j < i; ++j) {
+      seen = seen || keys[j].key.starts_with(first);
+    }
+    size += seen ? 0 : first.size();
   }
   return size;
 }
@@ -523,6 +536,15 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary
       t.seconds[s] |= std::uint64_t{1} << filter_bit(second, width);
     }
   }
+  for (std::size_t s = 0; s < Slots; ++s) {
+    if (t.codes[s] != NO_CODE && !t.slots[s].single) {
+      t.slots[s].single_replacement = static_cast<std::uint16_t>(pool);
+      t.slots[s].single_size = static_cast<std::uint8_t>(width);
+      for (std::size_t i = 0; i < width; ++i) {
+        t.pool[pool++] = static_cast<char>(t.codes[s] >> (8 * i));
+      }
+    }
+  }
   group_pairs(keys, t);
   bucket_first_characters(keys, width, t);
   return t;
@@ -537,7 +559,8 @@ struct vocabulary_index {
   static constexpr std::size_t key_count = std::size(Entries) - 1;
   static constexpr hash_choice hash = choose_hash<Chars>(entries);
   static constexpr auto tables =
-      build_index<Chars, key_count, std::size_t{1} << hash.bits, pool_size(entries)>(entries, hash);
+      build_index<Chars, key_count, std::size_t{1} << hash.bits, pool_size<Chars>(entries)>(entries,
+                                                                                            hash);
   // Bytes of every key's first character.
   static constexpr std::size_t first_width =
       key_count == 0 ? 2 : namari::first_width<Chars>(entries[0].key);

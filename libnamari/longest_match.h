@@ -307,10 +307,10 @@ class longest_match {
       }
       const first_char_slot& slot = t.slots[s];
       if (!may_be_longer(s, word)) {
-        if (slot.single) {
-          marks &= ~(((std::uint64_t{1} << width) - 1) << at);
-          replace(m, width, t.pool + slot.single_replacement, slot.single_size, c);
-        }
+        // Its replacement, or the character itself where it is no key alone:
+        // written either way, with no test that the text could not predict.
+        marks &= ~(((std::uint64_t{1} << width) - 1) << at);
+        replace(m, width, t.pool + slot.single_replacement, slot.single_size, c);
         continue;
       }
       const found f = lookup_longer<Ends>(slot, m, static_cast<std::size_t>(end - m));
