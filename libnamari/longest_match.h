@@ -193,7 +193,7 @@ class longest_match {
   // starts, with at most `rest` bytes left in the line (when lines end at
   // LFs, the first LF after the first character ends it sooner, or a CR
   // right before that LF).  It reads MAX_KEY_TAIL bytes after the first
-  // character, whatever `rest` is.
+  // character, one more where lines end at LFs, whatever `rest` is.
   template <line_ends Ends>
   static found lookup_longer(const first_char_slot& slot, const char* at, std::size_t rest) {
     const indexed_key* key = t.keys + slot.keys;
@@ -201,15 +201,17 @@ class longest_match {
     const bytes16 text = bytes16::load(at + width);
     if constexpr (Ends != line_ends::none) {
       // No key holds an LF or a CR, so only a line that ends in reach of
-      // the tail matters: keys longer than the line must not match.
-      const std::uint32_t lfs = text.equal('\n').bits();
-      if (lfs != 0) {
-        std::size_t line = width + static_cast<std::size_t>(__builtin_ctz(lfs));
-        if (Ends == line_ends::kept && line > width && at[line - 1] == '\r') {
-          --line;
-        }
-        rest = line < rest ? line : rest;
+      // the tail matters: keys longer than the line must not match.  With
+      // no LF in reach the line counts as a byte longer than any key.
+      // Worked out with no branch, whose outcome the text decides.
+      const std::uint32_t lfs = text.equal('\n').bits() | std::uint32_t{1} << (MAX_KEY_TAIL + 1);
+      std::size_t line = width + static_cast<std::size_t>(__builtin_ctz(lfs));
+      if constexpr (Ends == line_ends::kept) {
+        // A CR before the LF ends the line too; the byte before the first
+        // character's end is its own, never a CR.
+        line -= static_cast<std::size_t>(at[line - 1] == '\r');
       }
+      rest = line < rest ? line : rest;
     }
     for (; key != end; ++key) {
       const std::uint32_t same = text.equal(bytes16::load(key->tail)).bits();
