@@ -65,8 +65,9 @@ extern "C" {
 // Converts a whole UTF-8 text with the vocabulary into `out`, which holds
 // its bound, by namari's text rules, as namari_filter does: a line ends at
 // LF or CR LF, which is written back as it was read.  Line by line through
-// namari_convert, since namari_filter would bring the Shift_JIS text rules
-// and converter into the module too.  Stores at `found` the bytes written
+// namari_convert: namari_filter reaches the built-in converter through one
+// chosen at run time, which would keep all its entries, Shift_JIS ones too,
+// in the module (36 KB more).  Stores at `found` the bytes written
 // and, when `found[1]` is not 0 on the call, an array of the replacements
 // made (for the caller to free) and their number.  Returns 0, or -1 when
 // memory for the array ran out.
