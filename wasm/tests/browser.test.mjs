@@ -462,7 +462,11 @@ test("the share link carries the visitor's words, which a page opened from it us
   await setWords('学生\tがくせい\n');
   await expectOutput('おいだばがくせいだす。');
   await addressCarries({ text: '私は学生です。', words: '学生\tがくせい\n' });
+  // The status still says so of the last test's link: the clipboard, emptied
+  // first, tells when this one is copied.
+  await page.evaluate(() => navigator.clipboard.writeText(''));
   await page.click('#share');
+  await page.waitForFunction(async () => (await navigator.clipboard.readText()) !== '');
   await page.locator('#status', { hasText: 'リンクをコピーしました。' }).waitFor();
   const link = await page.evaluate(() => navigator.clipboard.readText());
   // The visitor's own words change after the link is made.
