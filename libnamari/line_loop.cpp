@@ -1,5 +1,7 @@
 #include "libnamari/line_loop.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace namari {
@@ -29,8 +31,22 @@ std::size_t take_dos_text(char* buf, std::size_t n, bool& ended) {
   return static_cast<std::size_t>(out - buf);
 }
 
-// The last LF in s[0, n), or null.
+// The last LF in s[0, n), or null: eight bytes at a time from the end, since
+// a read of many short lines is looked at back to its last line's start.
 const char* last_lf(const char* s, std::size_t n) {
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Fu;
+  for (; n >= 8; n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + n - 8, 8);
+    const std::uint64_t x = word ^ (LF * ONES);
+    // The top bit of each byte that is zero, exactly (no bit for a byte
+    // after a zero), so that the highest is the last LF.
+    const std::uint64_t zeros = ~(((x & LOW7) + LOW7) | x | LOW7);
+    if (zeros != 0) {
+      return s + n - 8 + (63 - std::countl_zero(zeros)) / 8;
+    }
+  }
   for (const char* p = s + n; p > s;) {
     if (*--p == LF) {
       return p;
