@@ -121,9 +121,10 @@ class vocabulary_loader {
   }
 
   // The errors are kept in the order of their places as they come: after
-  // those of the lines before, and of the same line found earlier.  (One
-  // function for every kind of reason: it is not made again for each.)
-  void record(place at, std::size_t column, std::span<const text_part> parts) {
+  // those of the lines before, and of the same line found earlier.  One
+  // function for every kind of reason, and out of line, so that the loops
+  // that find errors are compiled as they were without it.
+  [[gnu::noinline]] void record(place at, std::size_t column, std::span<const text_part> parts) {
     if (full()) {
       return;
     }
