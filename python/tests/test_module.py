@@ -146,7 +146,15 @@ LARGE = "私はみっともないでしょう。\n" * 500_000  # 20 MB in UTF-8
 def test_the_gil_is_released_while_converting(function, argument):
     # While this thread converts a large text, another keeps running: a held
     # GIL would stop it for the whole call.  (Turning a str into UTF-8 and
-    # back needs the GIL, a good part of filter_utf8's time.)
+    # back needs the GIL, a good part of filter_utf8's time.)  The text is
+    # made longer until one call takes long enough to tell, however fast
+    # the converter and the machine.
+    for _ in range(4):
+        start = time.perf_counter()
+        function(argument)
+        if time.perf_counter() - start > 0.1:
+            break
+        argument *= 2
     stop = threading.Event()
     longest_pause = 0.0
 
