@@ -22,7 +22,7 @@ import sys
 from typing import Callable
 
 import namari
-from namari._options import add_vocabulary_options, load_vocabulary, vocabulary_messages
+from namari._options import add_vocabulary_options, vocabulary_or_exit
 
 # Read at once, and about what is converted at once: small enough that the
 # output, allocated at twice the input, comes from memory malloc reuses (a
@@ -157,12 +157,7 @@ def main(argv: list[str] | None = None) -> int:
     vocabulary file that cannot be read or is wrong, before any input is
     read."""
     arguments = parse_arguments(argv)
-    try:
-        vocabulary = load_vocabulary(arguments)
-    except (OSError, ValueError) as error:
-        for line in vocabulary_messages(error):
-            say(line)
-        return 2
+    vocabulary = vocabulary_or_exit(arguments, say)
     status = 0
     for name in arguments.files or ["-"]:
         try:

@@ -4,7 +4,7 @@ read as the programs read --vocabulary and --add-vocabulary."""
 from __future__ import annotations
 
 import argparse
-from typing import Optional
+from typing import Callable, Optional
 
 from namari._vocabulary import Vocabulary
 
@@ -35,8 +35,16 @@ def load_vocabulary(arguments: argparse.Namespace) -> Optional[Vocabulary]:
     return in_use
 
 
-def vocabulary_messages(error: Exception) -> list[str]:
-    """What to say, a line each, of a fault load_vocabulary raised."""
-    if isinstance(error, OSError):
-        return [f"{error.filename}: {error.strerror}"]
-    return str(error).splitlines()
+def vocabulary_or_exit(arguments: argparse.Namespace,
+                       say: Callable[[str], None]) -> Optional[Vocabulary]:
+    """load_vocabulary's vocabulary; for a file that cannot be read or is
+    wrong, each fault said on a line of its own and SystemExit(2), as
+    argparse ends on a wrong option."""
+    try:
+        return load_vocabulary(arguments)
+    except OSError as error:
+        say(f"{error.filename}: {error.strerror}")
+    except ValueError as error:
+        for line in str(error).splitlines():
+            say(line)
+    raise SystemExit(2)

@@ -21,7 +21,7 @@ import sys
 import time
 from typing import TYPE_CHECKING, Callable
 
-from namari._options import add_vocabulary_options, load_vocabulary, vocabulary_messages
+from namari._options import add_vocabulary_options, vocabulary_or_exit
 from namari.dask import DEFAULT_BLOCKSIZE, ENCODINGS, ClusterError
 from namari.dask.plan import Plan, PlanError, plan_files
 
@@ -122,12 +122,7 @@ def main(argv: list[str] | None = None) -> int:
     arguments = parse_arguments(argv)
     # Read before anything else, as namari reads it: a fault in a file
     # stops the command before it plans or writes anything.
-    try:
-        vocabulary = load_vocabulary(arguments)
-    except (OSError, ValueError) as error:
-        for line in vocabulary_messages(error):
-            say(line)
-        return 2
+    vocabulary = vocabulary_or_exit(arguments, say)
     plan = None
     try:
         signals.check()
