@@ -37,6 +37,11 @@ const namari_vocabulary builtin[] = {
 };
 static_assert(NAMARI_SJIS == 0 && NAMARI_UTF8 == 1, "builtin[] is in their order");
 
+// Whether `encoding` names one that this build converts.
+bool converted(int encoding) {
+  return encoding == NAMARI_UTF8 || (encoding == NAMARI_SJIS && SJIS_BUILT);
+}
+
 // The built-in vocabularies read as runtime ones, made when a call first
 // asks where its replacements lie, which the compiled converter does not
 // say.  Two threads may make one at once: the first to finish keeps its.
@@ -144,8 +149,7 @@ const runtime_vocabulary* runtime_of(const namari_vocabulary* v) {
 }  // namespace namari
 
 const namari_vocabulary* namari_vocabulary_builtin(int encoding) {
-  return (encoding == NAMARI_SJIS && SJIS_BUILT) || encoding == NAMARI_UTF8 ? &builtin[encoding]
-                                                                            : nullptr;
+  return converted(encoding) ? &builtin[encoding] : nullptr;
 }
 
 size_t namari_vocabulary_size(const namari_vocabulary* vocabulary) {
@@ -187,7 +191,7 @@ namari_vocabulary* namari_vocabulary_new(int encoding, const namari_vocabulary* 
   heap_array<vocabulary_entry> base_entries;
   namari_vocabulary* made = nullptr;
   const auto e = encoding == NAMARI_SJIS ? encoding::sjis : encoding::utf8;
-  if ((encoding != NAMARI_SJIS || !SJIS_BUILT) && encoding != NAMARI_UTF8) {
+  if (!converted(encoding)) {
     fail("no such encoding");
   } else if (base != nullptr && base->chars != e) {
     fail("the base vocabulary is in another encoding");
