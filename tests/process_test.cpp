@@ -273,38 +273,25 @@ constexpr bool under_asan = __has_feature(address_sanitizer);
 constexpr bool under_asan = false;
 #endif
 
-// The peak resident size, in KiB, of a run of the program that converts
-// nothing: under an emulator, mostly the emulator's own.
-long resident_size_at_rest() {
-  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const pid_t pid = spawn(null, null, null, {"--version"});
-  close(null);
-  int status = 0;
-  rusage usage{};
-  EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-  return usage.ru_maxrss;
-}
+// What a run of the program on one line of `size` bytes without an LF,
+// made on the fly and written through a pipe, gave: whether the output was
+// right, and the program's peak resident size in KiB.
+struct long_line_run {
+  bool right;
+  long peak_kib;
+};
 
-// A line of over 1 GiB without an LF, made on the fly, comes out whole and
-// right in a few megabytes of memory.  Under an emulator, which runs the
-// program some twenty times slower, the line is 64 MiB: still far more than
-// the program may hold.
-TEST(Process, GigabyteLineThroughAPipe) {
-  if (under_asan) {
-    GTEST_SKIP() << "resident size is not the program's own under AddressSanitizer";
-  }
-  if (program().windows) {
-    GTEST_SKIP() << "resident size is Wine's";
-  }
+long_line_run convert_long_line(std::size_t size) {
   const std::string unit =
       text("A\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42");  // Aありません。
   const std::string unit_out = text("A\x82\xCB\x82\xA6\x82\xC1\x82\xB7\x81\x42");  // Aねえっす。
-  const std::size_t size = program().emulated ? std::size_t{64} << 20 : std::size_t{1} << 30;
   const std::size_t units = (size + unit.size() - 1) / unit.size();
   int in[2];
   int out[2];
-  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);  // the program must not hold the write end itself
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {  // the program must not hold
+    ADD_FAILURE() << "pipe2: " << std::strerror(errno);           // the write end itself
+    return {false, 0};
+  }
   const pid_t pid = spawn(in[0], out[1], STDERR_FILENO);
   close(in[0]);
   close(out[1]);
@@ -323,25 +310,49 @@ TEST(Process, GigabyteLineThroughAPipe) {
   std::string tail;
   char buf[65536];
   for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
-    const auto size = static_cast<std::size_t>(n);
-    const std::size_t in_body = at < body ? std::min(size, body - at) : 0;
+    const auto got = static_cast<std::size_t>(n);
+    const std::size_t in_body = at < body ? std::min(got, body - at) : 0;
     same = same && std::memcmp(buf, pattern.data() + at % unit_out.size(), in_body) == 0;
-    tail.append(buf + in_body, size - in_body);
-    at += size;
+    tail.append(buf + in_body, got - in_body);
+    at += got;
   }
   close(out[0]);
   writer.join();
   int status = 0;
   rusage usage{};
-  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    ADD_FAILURE() << "wait4: " << std::strerror(errno);
+    return {false, 0};
+  }
   const std::string end = dos() ? "\r\n" : "";
+  const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  EXPECT_TRUE(exited);
   EXPECT_EQ(at, body + end.size());
   EXPECT_TRUE(same);
   EXPECT_EQ(tail, end);
-  const long emulator = program().emulated ? resident_size_at_rest() : 0;
-  EXPECT_LT(usage.ru_maxrss, 16 * 1024 + emulator) << "peak resident size in KiB";
+  return {exited && same && at == body + end.size() && tail == end, usage.ru_maxrss};
+}
+
+// A line of over 1 GiB without an LF comes out whole and right in no more
+// memory than a line of 1 MiB takes: the two peaks are compared, so that
+// what the program holds whatever its input (and, under an emulator, the
+// emulator's own memory, which grows with the code it has translated)
+// counts in both.  Under an emulator, which runs the program some twenty
+// times slower, the line is 64 MiB: still far more than the program may
+// hold.
+TEST(Process, GigabyteLineThroughAPipe) {
+  if (under_asan) {
+    GTEST_SKIP() << "resident size is not the program's own under AddressSanitizer";
+  }
+  if (program().windows) {
+    GTEST_SKIP() << "resident size is Wine's";
+  }
+  const long_line_run small = convert_long_line(std::size_t{1} << 20);
+  const long_line_run large =
+      convert_long_line(program().emulated ? std::size_t{64} << 20 : std::size_t{1} << 30);
+  EXPECT_TRUE(small.right && large.right);
+  EXPECT_LT(large.peak_kib, small.peak_kib + 8 * 1024)
+      << "peak resident sizes in KiB: " << small.peak_kib << " for 1 MiB";
 }
 
 // The message a failure gives: the program's name, what failed and the
