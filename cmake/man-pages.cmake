@@ -19,7 +19,7 @@ function(namari_install_man section component)
       list(APPEND pages ${source})
     endif()
   endforeach()
-  add_custom_target(man${section}_${component} ALL DEPENDS ${pages})
+  add_custom_target(namari_man${section}_${component} ALL DEPENDS ${pages})
   install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
 endfunction()
 

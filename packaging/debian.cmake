@@ -31,7 +31,7 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   COMMAND ${CMAKE_COMMAND} -E copy ${changelog} ${PROJECT_BINARY_DIR}/debian/changelog.Debian
   COMMAND ${NAMARI_GZIP} -9nf ${PROJECT_BINARY_DIR}/debian/changelog.Debian
   DEPENDS ${changelog} VERBATIM)
-add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+add_custom_target(namari_debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 set(components library development)
 if(NAMARI_PROGRAMS)
   list(PREPEND components programs)
