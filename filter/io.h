@@ -95,6 +95,10 @@ void write_message(std::string_view text);
 // Whether `in` is a terminal or console, where a user types.
 bool is_terminal(const byte_source& in);
 
+// The bytes of `in` still to read when it is a regular file, else 0: a
+// hint for the room to make, for a file may change while it is read.
+std::size_t size_hint(const byte_source& in);
+
 // Whether `in` is the regular file that standard output writes to.
 bool is_output_file(const byte_source& in);
 

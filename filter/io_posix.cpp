@@ -124,6 +124,16 @@ bool is_terminal(const byte_source& in) {
   return isatty(fd_of(in)) != 0;
 }
 
+std::size_t size_hint(const byte_source& in) {
+  struct stat input {};
+  const off_t offset = lseek(fd_of(in), 0, SEEK_CUR);
+  if (offset < 0 || fstat(fd_of(in), &input) != 0 || !S_ISREG(input.st_mode) ||
+      input.st_size <= offset) {
+    return 0;
+  }
+  return static_cast<std::size_t>(input.st_size - offset);
+}
+
 bool is_output_file(const byte_source& in) {
   struct stat input {};
   struct stat output {};

@@ -382,6 +382,17 @@ bool ready_for_escapes(const standard_io& io) {
   return true;
 }
 
+std::size_t size_hint(const byte_source& in) {
+  LARGE_INTEGER offset{};
+  LARGE_INTEGER size{};
+  if (GetFileType(handle_of(in)) != FILE_TYPE_DISK ||
+      !SetFilePointerEx(handle_of(in), {}, &offset, FILE_CURRENT) ||
+      !GetFileSizeEx(handle_of(in), &size) || size.QuadPart <= offset.QuadPart) {
+    return 0;
+  }
+  return static_cast<std::size_t>(size.QuadPart - offset.QuadPart);
+}
+
 bool is_output_file(const byte_source& in) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   return GetFileType(out) == FILE_TYPE_DISK && same_file(handle_of(in), out);

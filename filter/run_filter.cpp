@@ -1,9 +1,9 @@
 #include "filter/run_filter.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "filter/command_line.h"
 #include "filter/io.h"
@@ -251,10 +251,12 @@ int run_filter(encoding program, int argc, char** argv) {
       converter = text_converter(*v, COLOUR);
     }
   }
-  std::vector<char> grown;
+  // Left unfilled: the line loop writes each byte before it is read, and
+  // pages of it that a short input never reaches are never touched.
+  std::unique_ptr<char[]> grown;
   if (converter.growth() > DIALECT_MAX_GROWTH) {
-    grown.resize(converter.growth() * UNIX_LINE_BUFFER_SIZE + 2);
-    converted = grown.data();
+    grown.reset(new char[converter.growth() * UNIX_LINE_BUFFER_SIZE + 2]);
+    converted = grown.get();
   }
   if (command.files.empty()) {
     command.files.emplace_back("-");

@@ -1,5 +1,7 @@
 #include "filter/vocabulary_files.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,10 +15,17 @@ void report(encoding program, std::string_view what, std::string_view reason) {
                 std::string(reason) + "\n");
 }
 
+// The most room made for a file before it is read: far more than a
+// vocabulary of the most entries, of the longest keys and replacements.
+constexpr std::size_t MOST_RESERVED = std::size_t{1} << 30;
+
 // The whole of a file, or false after reporting why it cannot be read.
 bool read_file(encoding program, const std::string& path, std::string& text) {
   file_source file(path.c_str());
   if (file.opened()) {
+    // Room for the whole file at once, as far as a vocabulary may need:
+    // growing it as it comes copies what was read again at each step.
+    text.reserve(std::min(size_hint(file), MOST_RESERVED) + 1);
     char block[64 * 1024];
     std::ptrdiff_t got = 0;
     while ((got = file.read(block, sizeof block)) > 0) {
