@@ -179,17 +179,10 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
       }
       continue;
     }
-    // Most keys' first characters are followed by none of the characters
-    // that may follow them, which the node's filter tells without a walk.
     const trie_node& node = trie.node(first.node);
-    trie_match m{first.bytes, node.row};
-    if (node.count != 0) {
-      const char* after = p + first.bytes;
-      const trie_char c = after < end ? trie_char_at<E>(after, end) : trie_char{0, 0, nullptr};
-      if (c.width == 0 || trie_view::may_follow(node, c.code)) {
-        m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
-      }
-    }
+    const trie_match m = node.count != 0
+                             ? longest_key_from<E>(trie, first.node, p, first.bytes, end)
+                             : trie_match{first.bytes, node.row};
     if (m.row == 0) {
       // A key cut off by the line's end is kept; a key's first character
       // alone that is none is one character.

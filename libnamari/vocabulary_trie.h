@@ -95,11 +95,10 @@ struct trie_view {
   const std::uint16_t* first_pages;    // by a position's first bytes (PAGE_BYTES)
   const std::uint32_t* first_entries;  // 256 a page, by the byte after them
 
-  // A character's bit in its parent's filter: its bytes folded, which
-  // tells apart the characters of a block of the encoding.
-  static unsigned filter_bit(std::uint32_t code) {
-    return (code ^ code >> 8 ^ code >> 16 ^ code >> 24) & 31;
-  }
+  // A character's bit in its parent's filter: the top five bits of its
+  // code times an odd constant, which every byte of the code reaches, so
+  // that the characters of a block of the encoding spread over the bits.
+  static unsigned filter_bit(std::uint32_t code) { return (code * 0x9E3779B1u) >> 27; }
   // Whether the character may follow the node: false for most that do not.
   static bool may_follow(const trie_node& parent, std::uint32_t code) {
     return (parent.next >> filter_bit(code) & 1) != 0;
@@ -255,9 +254,13 @@ struct trie_match {
 };
 
 // The walk on from `node`, the first character's, of `first` bytes at `at`.
+// Compiled into the converter: most walks end at their first step, where
+// the node's filter says that the next character follows no key.
 template <encoding E>
-trie_match longest_key_from(trie_view trie, std::uint32_t node, const char* at, std::size_t first,
-                            const char* end) {
+__attribute__((always_inline)) inline trie_match longest_key_from(trie_view trie,
+                                                                  std::uint32_t node,
+                                                                  const char* at, std::size_t first,
+                                                                  const char* end) {
   const char* p = at + first;
   trie_match best{0, 0};
   if (trie.node(node).row != 0) {
