@@ -1,6 +1,10 @@
 #include "filter/text_guess.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "libnamari/utf8.h"
 
 namespace namari {
 namespace {
@@ -21,23 +25,83 @@ bool is_japanese_sjis(unsigned lead, unsigned second) {
          (code >= 0x889F && code <= 0x9FFC);
 }
 
+// The first byte at or after `i` that is not ASCII, eight at a time; the
+// end of `bytes` when there is none.
+std::size_t past_ascii(std::string_view bytes, std::size_t i) {
+  constexpr std::uint64_t HIGH = 0x8080808080808080u;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if ((word & HIGH) != 0) {
+      break;
+    }
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
+    ++i;
+  }
+  return i;
+}
+
 }  // namespace
 
+// The two guesses are taken in passes of their own, each only while it
+// can still change what other_text() says.  namari's answer is no once the
+// text is not Shift_JIS, which UTF-8 text shows within a few characters,
+// so that pass comes first, and the UTF-8 one only while it may matter;
+// namari-sjis asks of UTF-8 alone.
 void text_guess::see(std::string_view bytes) {
   bytes = bytes.substr(0, GUESS_SIZE - std::min(seen_, GUESS_SIZE));
   seen_ += bytes.size();
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (utf8_valid_) {
-      see_utf8(byte);
+  if (program_ == encoding::utf8) {
+    if (sjis_valid_) {
+      see_sjis(bytes);
     }
-    if (sjis_valid_ && program_ == encoding::utf8) {
-      see_sjis(byte);
+    if (!sjis_valid_) {
+      return;
     }
+  }
+  if (utf8_valid_) {
+    see_utf8(bytes);
   }
 }
 
-void text_guess::see_utf8(unsigned char byte) {
+void text_guess::see_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size() && utf8_needed_ > 0 && utf8_valid_) {
+    step_utf8(static_cast<unsigned char>(bytes[i++]));
+  }
+  while (utf8_valid_ && (i = past_ascii(bytes, i)) + utf8_chars::max_width <= bytes.size()) {
+    const utf8_char c = utf8_char_code(bytes, i);
+    utf8_valid_ = c.code < INVALID_BYTE;
+    utf8_japanese_ += is_japanese(c.code);
+    i += c.width;
+  }
+  while (i < bytes.size() && utf8_valid_) {
+    step_utf8(static_cast<unsigned char>(bytes[i++]));
+  }
+}
+
+void text_guess::see_sjis(std::string_view bytes) {
+  std::size_t i = 0;
+  if (sjis_lead_ != 0 && i < bytes.size()) {
+    step_sjis(static_cast<unsigned char>(bytes[i++]));
+  }
+  while (sjis_valid_ && (i = past_ascii(bytes, i)) + 2 <= bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    step_sjis(byte);
+    if (sjis_lead_ != 0) {
+      step_sjis(static_cast<unsigned char>(bytes[i + 1]));
+      i += 2;
+    } else {
+      i += 1;
+    }
+  }
+  while (i < bytes.size() && sjis_valid_) {
+    step_sjis(static_cast<unsigned char>(bytes[i++]));
+  }
+}
+
+void text_guess::step_utf8(unsigned char byte) {
   if (utf8_needed_ > 0) {
     if (byte < utf8_low_ || byte > utf8_high_) {
       utf8_valid_ = false;
@@ -67,7 +131,7 @@ void text_guess::see_utf8(unsigned char byte) {
   }
 }
 
-void text_guess::see_sjis(unsigned char byte) {
+void text_guess::step_sjis(unsigned char byte) {
   if (sjis_lead_ != 0) {
     if (byte < 0x40 || byte == 0x7F || byte > 0xFC) {
       sjis_valid_ = false;

@@ -38,8 +38,13 @@ class text_guess {
   bool other_text() const;
 
  private:
-  void see_utf8(unsigned char byte);
-  void see_sjis(unsigned char byte);
+  // Each guess's own pass over the bytes, a character at a time where a
+  // whole one lies ahead, and the step it takes a byte at a time, for a
+  // character cut off by the end of the bytes.
+  void see_utf8(std::string_view bytes);
+  void see_sjis(std::string_view bytes);
+  void step_utf8(unsigned char byte);
+  void step_sjis(unsigned char byte);
 
   encoding program_;
   std::size_t seen_ = 0;
