@@ -155,7 +155,7 @@ function setLanguage(chosen) {
   button.textContent = name;
   button.lang = lang;
   output.dataset.empty = say('empty');
-  $('vocabulary-count').textContent = say('words', $('vocabulary').children.length);
+  $('vocabulary-count').textContent = say('words', listedRows().length);
   $('count').textContent = say('replaced', replacedCount);
   showProblems(problems);
   point(pointed);
@@ -221,16 +221,56 @@ function tell(message) {
   status.textContent = message;
 }
 
+// The rows of the vocabulary in use: the visitor's words (.mine) and the
+// built-in ones that theirs do not replace (.overridden).
+function listedRows() {
+  return $('vocabulary').querySelectorAll(':scope > :not(.overridden)');
+}
+
 // The vocabulary's filter needs no converter.
-$('filter').addEventListener('input', (event) => {
-  const wanted = event.target.value.trim();
+function filterVocabulary() {
+  const wanted = $('filter').value.trim();
   let shown = 0;
-  for (const row of $('vocabulary').children) {
+  for (const row of listedRows()) {
     row.hidden = wanted !== '' && !row.textContent.includes(wanted);
     shown += row.hidden ? 0 : 1;
   }
   $('filter-none').hidden = shown > 0;
-});
+}
+$('filter').addEventListener('input', filterVocabulary);
+
+// The visitor's words in the vocabulary's list, first and marked, in place
+// of the built-in rows of the same words; `text` is their file as it
+// compiled, so each entry line holds one TAB.
+function listWords(text) {
+  const list = $('vocabulary');
+  for (const row of list.querySelectorAll('.mine')) {
+    row.remove();
+  }
+  const theirs = new Map();
+  for (const line of text.replace(/^\uFEFF/, '').split('\n')) {
+    const entry = line.replace(/\r$/, '');
+    if (entry !== '' && !entry.startsWith('#')) {
+      const tab = entry.indexOf('\t');
+      theirs.set(entry.slice(0, tab), entry.slice(tab + 1));
+    }
+  }
+  for (const row of list.children) {
+    row.classList.toggle('overridden', theirs.has(row.firstChild.textContent));
+  }
+  list.prepend(
+    ...[...theirs].map(([key, replacement]) => {
+      const row = document.createElement('div');
+      row.className = 'mine';
+      row.append(document.createElement('dt'), ' ', document.createElement('dd'));
+      row.firstChild.textContent = key;
+      row.lastChild.textContent = replacement;
+      return row;
+    }),
+  );
+  $('vocabulary-count').textContent = say('words', listedRows().length);
+  filterVocabulary();
+}
 
 words.value = stored('namari.words') ?? '';
 
@@ -340,6 +380,7 @@ function applyWords(how) {
   mine?.free();
   mine = made;
   rowsOfMine = [];
+  listWords(made ? words.value : '');
   forget(output);
   update(how);
 }

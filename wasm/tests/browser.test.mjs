@@ -339,11 +339,25 @@ test("your words: over the built-in ones at once, errors at their line, kept aft
   await page.click('#language');
   await setWords('学生\tがくせい\nです\tだべ\n');
 
+  // Listed in the vocabulary, first, in place of the built-in row of the
+  // same word, and counted.
+  const listed = () => page.locator('#vocabulary .mine').allTextContents();
+  assert.deepEqual(await listed(), ['学生 がくせい', 'です だべ']);
+  assert.equal(await page.textContent('#vocabulary-count'), '（90語）');
+  await page.fill('#filter', 'です');
+  assert.deepEqual(
+    await page.locator('#vocabulary > div:visible').allTextContents(),
+    await page.locator('#vocabulary > div:not([hidden], .overridden)').allTextContents(),
+  );
+  assert.equal(await page.locator('#vocabulary > div:visible', { hasText: /^です / }).count(), 1);
+  await page.fill('#filter', '');
+
   // Kept in the browser, and in the address once typing pauses.
   await addressCarries({ words: '学生\tがくせい\nです\tだべ\n' });
   await reload();
   assert.equal(await page.inputValue('#words'), '学生\tがくせい\nです\tだべ\n');
   await expectOutput('おいだばがくせいだべ。');
+  assert.deepEqual(await listed(), ['学生 がくせい', 'です だべ']);
 
   // Saved as a file, and opened from one, UTF-8 or Shift_JIS.
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#words-download')]);
@@ -359,6 +373,8 @@ test("your words: over the built-in ones at once, errors at their line, kept aft
     await page.locator('#status', { hasText: name }).waitFor();
   }
   await setWords('');
+  assert.deepEqual(await listed(), []);
+  assert.equal(await page.textContent('#vocabulary-count'), '（89語）');
   await setText(example);
   assert.deepEqual(errors, []);
 });
