@@ -227,12 +227,14 @@ function listedRows() {
   return $('vocabulary').querySelectorAll(':scope > :not(.overridden)');
 }
 
-// The vocabulary's filter needs no converter.
+// The vocabulary's filter needs no converter.  A built-in row that the
+// visitor's words replace stays hidden.
 function filterVocabulary() {
   const wanted = $('filter').value.trim();
   let shown = 0;
-  for (const row of listedRows()) {
-    row.hidden = wanted !== '' && !row.textContent.includes(wanted);
+  for (const row of $('vocabulary').children) {
+    row.hidden =
+      row.classList.contains('overridden') || (wanted !== '' && !row.textContent.includes(wanted));
     shown += row.hidden ? 0 : 1;
   }
   $('filter-none').hidden = shown > 0;

@@ -820,7 +820,8 @@ test('the page works offline after the first visit', async () => {
   try {
     await reload();
     await setText('あなたです。');
-    assert.equal(await page.locator('#vocabulary > div').count(), 89);
+    // The built-in rows, as served; words the address may carry add theirs.
+    assert.equal(await page.locator('#vocabulary > div:not(.mine)').count(), 89);
   } finally {
     server = await serve(port);
   }
