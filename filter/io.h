@@ -95,16 +95,26 @@ void write_message(std::string_view text);
 // Whether `in` is a terminal or console, where a user types.
 bool is_terminal(const byte_source& in);
 
-// The bytes of `in` still to read when it is a regular file, else 0: a
-// hint for the room to make, for a file may change while it is read.
-std::size_t size_hint(const byte_source& in);
-
 // Whether `in` is the regular file that standard output writes to.
 bool is_output_file(const byte_source& in);
 
+// The bytes of `in`, a regular file, past its offset, into `left`; false
+// when `in` is no regular file or they cannot be told.
+bool bytes_left(const byte_source& in, std::uint64_t& left);
+
 // Whether `in`, a regular file, has bytes past its offset still to read;
 // true when that cannot be told.
-bool has_bytes_left(const byte_source& in);
+inline bool has_bytes_left(const byte_source& in) {
+  std::uint64_t left = 0;
+  return !bytes_left(in, left) || left > 0;
+}
+
+// The bytes of `in` still to read when it is a regular file, else 0: a
+// hint for the room to make, for a file may change while it is read.
+inline std::uint64_t size_hint(const byte_source& in) {
+  std::uint64_t left = 0;
+  return bytes_left(in, left) ? left : 0;
+}
 
 // The line end of the text the program shows of its own (help, version,
 // messages), as the platform's text has it.

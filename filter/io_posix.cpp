@@ -124,14 +124,14 @@ bool is_terminal(const byte_source& in) {
   return isatty(fd_of(in)) != 0;
 }
 
-std::size_t size_hint(const byte_source& in) {
+bool bytes_left(const byte_source& in, std::uint64_t& left) {
   struct stat input {};
   const off_t offset = lseek(fd_of(in), 0, SEEK_CUR);
-  if (offset < 0 || fstat(fd_of(in), &input) != 0 || !S_ISREG(input.st_mode) ||
-      input.st_size <= offset) {
-    return 0;
+  if (offset < 0 || fstat(fd_of(in), &input) != 0 || !S_ISREG(input.st_mode)) {
+    return false;
   }
-  return static_cast<std::size_t>(input.st_size - offset);
+  left = input.st_size > offset ? static_cast<std::uint64_t>(input.st_size - offset) : 0;
+  return true;
 }
 
 bool is_output_file(const byte_source& in) {
@@ -140,12 +140,6 @@ bool is_output_file(const byte_source& in) {
   return fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) &&
          fstat(fd_of(in), &input) == 0 && input.st_dev == output.st_dev &&
          input.st_ino == output.st_ino;
-}
-
-bool has_bytes_left(const byte_source& in) {
-  struct stat input {};
-  const off_t offset = lseek(fd_of(in), 0, SEEK_CUR);
-  return offset < 0 || fstat(fd_of(in), &input) != 0 || offset < input.st_size;
 }
 
 std::string error_text(int code) {

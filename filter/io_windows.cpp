@@ -382,27 +382,23 @@ bool ready_for_escapes(const standard_io& io) {
   return true;
 }
 
-std::size_t size_hint(const byte_source& in) {
+bool bytes_left(const byte_source& in, std::uint64_t& left) {
   LARGE_INTEGER offset{};
   LARGE_INTEGER size{};
   if (GetFileType(handle_of(in)) != FILE_TYPE_DISK ||
       !SetFilePointerEx(handle_of(in), {}, &offset, FILE_CURRENT) ||
-      !GetFileSizeEx(handle_of(in), &size) || size.QuadPart <= offset.QuadPart) {
-    return 0;
+      !GetFileSizeEx(handle_of(in), &size)) {
+    return false;
   }
-  return static_cast<std::size_t>(size.QuadPart - offset.QuadPart);
+  left = size.QuadPart > offset.QuadPart
+             ? static_cast<std::uint64_t>(size.QuadPart - offset.QuadPart)
+             : 0;
+  return true;
 }
 
 bool is_output_file(const byte_source& in) {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   return GetFileType(out) == FILE_TYPE_DISK && same_file(handle_of(in), out);
-}
-
-bool has_bytes_left(const byte_source& in) {
-  LARGE_INTEGER offset{};
-  LARGE_INTEGER size{};
-  return !SetFilePointerEx(handle_of(in), {}, &offset, FILE_CURRENT) ||
-         !GetFileSizeEx(handle_of(in), &size) || offset.QuadPart < size.QuadPart;
 }
 
 std::string error_text(int code) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ void report(encoding program, std::string_view what, std::string_view reason) {
 
 // The most room made for a file before it is read: far more than a
 // vocabulary of the most entries, of the longest keys and replacements.
-constexpr std::size_t MOST_RESERVED = std::size_t{1} << 30;
+constexpr std::uint64_t MOST_RESERVED = std::uint64_t{1} << 30;
 
 // The whole of a file, or false after reporting why it cannot be read.
 bool read_file(encoding program, const std::string& path, std::string& text) {
@@ -25,7 +26,7 @@ bool read_file(encoding program, const std::string& path, std::string& text) {
   if (file.opened()) {
     // Room for the whole file at once, as far as a vocabulary may need:
     // growing it as it comes copies what was read again at each step.
-    text.reserve(std::min(size_hint(file), MOST_RESERVED) + 1);
+    text.reserve(static_cast<std::size_t>(std::min(size_hint(file), MOST_RESERVED)) + 1);
     char block[64 * 1024];
     std::ptrdiff_t got = 0;
     while ((got = file.read(block, sizeof block)) > 0) {
