@@ -68,7 +68,7 @@ def test_random_texts_as_the_programs(run_program, encoding, seed):
 
 
 @pytest.mark.parametrize("seed", range(12))
-def test_random_str_as_namari_utf8(run_program, seed):
+def test_random_str_as_the_utf8_program(run_program, seed):
     text = texts.text("utf-8", random.Random(seed), lines=200, valid=True).decode()
     assert namari.filter_utf8(text) == run_program("utf-8", text.encode()).decode()
 
