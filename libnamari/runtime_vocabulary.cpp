@@ -122,9 +122,48 @@ inline char* copy_bytes(char* q, const char* from, std::size_t n) {
   return q + n;
 }
 
+// What the trie finds at `p`, a character start in a line that ends at
+// `end`: the bytes taken, with 1 + the row of their replacement, or row 0
+// when they are kept as they stand (a character that begins no key, or a
+// key cut off by the line's end).
+template <encoding E>
+__attribute__((always_inline)) inline trie_match resolve(const trie_view& trie, const char* p,
+                                                         const char* end) {
+  const std::uint32_t entry =
+      end - p > static_cast<std::ptrdiff_t>(trie_view::PAGE_BYTES<E>) ? trie.first_entry<E>(p) : 0;
+  const trie_view::first_character first = entry != 0
+                                               ? trie_view::first_character{entry >> 3, entry & 7}
+                                               : first_in_table<E>(trie, p, end);
+  // The root stands for no key: its row is 0, and it is walked from only
+  // where a key's first character is.
+  const trie_node& node = trie.node(first.node);
+  if ((first.node != trie_view::ROOT) & (node.count != 0)) {
+    const trie_match m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
+    return m.size != 0 ? m : trie_match{first.bytes, 0};
+  }
+  return {first.bytes, node.row};
+}
+
+// The bytes a character, or its replacement, is written in at once, where
+// the line has that many left; the vocabulary's bytes have as many after
+// its last (vocabulary_table::POOL_SLACK).
+constexpr std::size_t STEP = 16;
+static_assert(STEP <= vocabulary_table::POOL_SLACK);
+
+// Copies STEP bytes from `from` to `q` and returns q + n, n <= STEP: the
+// caller has STEP to read and room for STEP.
+inline char* copy_step(char* q, const char* from, std::size_t n) {
+  char bytes[STEP];
+  std::memcpy(bytes, from, STEP);
+  std::memcpy(q, bytes, STEP);
+  return q + n;
+}
+
 // The positions of `line` before `stop`, converted into `out`: at a byte
 // that may begin a key the trie decides; any other character is copied.
-// Bytes are copied in runs, up to each replacement.  Marked, when
+// Until the line's last STEP bytes each character is written as it is
+// decided; then, and always where replacements are reported or marked,
+// bytes are copied in runs, up to each replacement.  Marked, when
 // report.marks are written, is a parameter of its own so that the plain
 // conversion does not even test for them.
 template <encoding E, bool Marked>
@@ -163,30 +202,41 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
   if (p < last && outside(p)) {
     skip_run();
   }
+  if (!Marked && report.sink == nullptr && v.table.size() != 0) {
+    // While STEP bytes of the line are left (and so room for STEP in the
+    // output, which has room for a byte of each byte of input left), each
+    // character is written as it is resolved, its replacement or itself,
+    // in one step: no test that the text decides between the two.
+    const vocabulary_row* const rows = v.table.rows();
+    const char* const pool = v.table.pool();
+    q = copy_bytes(q, copied, static_cast<std::size_t>(p - copied));
+    while (p < last && end - p >= static_cast<std::ptrdiff_t>(STEP)) {
+      if (outside(p)) {
+        // In Shift_JIS a run skipped is of bytes below 0x80 alone, and
+        // may be none: the character is then resolved as any other.
+        const char* const run = p;
+        skip_run();
+        if (p != run) {
+          q = copy_bytes(q, run, static_cast<std::size_t>(p - run));
+          continue;
+        }
+      }
+      const trie_match m = resolve<E>(trie, p, end);
+      const vocabulary_row row = rows[m.row != 0 ? m.row - 1 : 0];
+      const char* const from = m.row != 0 ? pool + row.replacement : p;
+      const std::size_t n = m.row != 0 ? row.replacement_size : m.size;
+      q = n <= STEP ? copy_step(q, from, n) : copy_bytes(q, from, n);
+      p += m.size;
+    }
+    copied = p;
+  }
   while (p < last) {
-    const std::uint32_t entry = end - p > static_cast<std::ptrdiff_t>(trie_view::PAGE_BYTES<E>)
-                                    ? trie.first_entry<E>(p)
-                                    : 0;
-    const trie_view::first_character first = entry != 0
-                                                 ? trie_view::first_character{entry >> 3, entry & 7}
-                                                 : first_in_table<E>(trie, p, end);
-    if (first.node == trie_view::ROOT) {
-      // Runs of bytes that begin no key follow a character that begins
-      // none, mostly: they are looked for only there.
-      p += first.bytes;
+    const trie_match m = resolve<E>(trie, p, end);
+    if (m.row == 0) {
+      p += m.size;
       if (p < last && outside(p)) {
         skip_run();
       }
-      continue;
-    }
-    const trie_node& node = trie.node(first.node);
-    const trie_match m = node.count != 0
-                             ? longest_key_from<E>(trie, first.node, p, first.bytes, end)
-                             : trie_match{first.bytes, node.row};
-    if (m.row == 0) {
-      // A key cut off by the line's end is kept; a key's first character
-      // alone that is none is one character.
-      p += m.size != 0 ? m.size : first.bytes;
       continue;
     }
     q = copy_bytes(q, copied, static_cast<std::size_t>(p - copied));

@@ -90,7 +90,7 @@ class vocabulary_loader {
           static_cast<std::size_t>(std::count(source.text.begin(), source.text.end(), '\n')) + 1;
     }
     lines = std::min(lines, MAX_ENTRIES + 1);
-    if (!table_.pool_.reserve(table_.pool_.size() + bytes) ||
+    if (!table_.pool_.reserve(table_.pool_.size() + bytes + vocabulary_table::POOL_SLACK) ||
         !table_.rows_.reserve(base_rows_ + lines) || !places_.reserve(base_rows_ + lines)) {
       return out_of_memory();
     }
@@ -99,6 +99,10 @@ class vocabulary_loader {
     }
     if (!stopped_ && !full()) {
       sort_and_merge();
+    }
+    static constexpr char slack[vocabulary_table::POOL_SLACK] = {};
+    if (found_ == 0 && !table_.pool_.append(slack, sizeof slack)) {
+      return out_of_memory();
     }
     std::copy_n(errors_, std::min(found_, out_.size()), out_.begin());
     return found_;

@@ -63,6 +63,13 @@ class vocabulary_table {
   }
   std::size_t allocated() const { return pool_.allocated() + rows_.allocated(); }
 
+  // The rows and the bytes they point into, for a converter that reads
+  // them in its own variables; the bytes have POOL_SLACK more after the
+  // last row's, so that a replacement may be read in one 16-byte step.
+  static constexpr std::size_t POOL_SLACK = 16;
+  const vocabulary_row* rows() const { return rows_.data(); }
+  const char* pool() const { return pool_.data(); }
+
  private:
   friend class vocabulary_loader;
   heap_array<char> pool_;
