@@ -2,7 +2,7 @@
 #ifndef NAMARI_LIBNAMARI_BUILTIN_INDEX_H
 #define NAMARI_LIBNAMARI_BUILTIN_INDEX_H
 
-#include "libnamari/index.h"
+#include "libnamari/compiled_index.h"
 #include "libnamari/sjis_vocabulary.h"
 #include "libnamari/utf8_vocabulary.h"
 

@@ -48,10 +48,38 @@ constexpr line_converter choosing_first() {
   };
 }
 
+#ifdef NAMARI_RUNTIME_INDEX
+template <indexed_converter implementation::*Encoding>
+constexpr indexed_converter choosing_first_indexed() {
+  return {
+      [](const runtime_index& index, std::string_view line, char* out) {
+        return (put_chosen_in_use().*Encoding).convert_line(index, line, out);
+      },
+      [](const runtime_index& index, std::string_view front, char* out) {
+        return (put_chosen_in_use().*Encoding).convert_settled(index, front, out);
+      },
+      [](const runtime_index& index, std::string_view lines, char* out) {
+        return (put_chosen_in_use().*Encoding).convert_dos_lines(index, lines, out);
+      },
+      [](const runtime_index& index, std::string_view lines, char* out) {
+        return (put_chosen_in_use().*Encoding).convert_unix_lines(index, lines, out);
+      },
+  };
+}
+#endif
+
 }  // namespace
 
-const implementation unchosen{"unchosen", nullptr, choosing_first<&implementation::sjis>(),
-                              choosing_first<&implementation::utf8>()};
+const implementation unchosen{
+    "unchosen",
+    nullptr,
+    choosing_first<&implementation::sjis>(),
+    choosing_first<&implementation::utf8>(),
+#ifdef NAMARI_RUNTIME_INDEX
+    choosing_first_indexed<&implementation::indexed_sjis>(),
+    choosing_first_indexed<&implementation::indexed_utf8>(),
+#endif
+};
 std::atomic<const implementation*> active{&unchosen};
 
 implementation_list compiled_implementations() {

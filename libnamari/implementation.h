@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "libnamari/convert.h"
+#include "libnamari/runtime_index.h"
 
 // The kernels the compiler's target allows.  WebAssembly has the SSE2
 // kernel alone: the module needs SIMD128 anyway, and is kept small.
@@ -33,6 +34,11 @@ struct implementation {
   bool (*supported)();  // whether this processor runs it
   line_converter sjis;
   line_converter utf8;
+#ifdef NAMARI_RUNTIME_INDEX
+  // The same over the index of a vocabulary read at run time.
+  indexed_converter indexed_sjis;
+  indexed_converter indexed_utf8;
+#endif
 };
 
 // For a kernel that every processor of the build's target runs: portable

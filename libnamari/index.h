@@ -86,6 +86,13 @@ constexpr std::uint32_t code_of(std::string_view bytes) {
   return code;
 }
 
+// The n bytes of `text` from `from` on, which lie in it: what substr gives,
+// without the exception that the library, which runs without the C++
+// runtime, could not throw.
+constexpr std::string_view piece(std::string_view text, std::size_t from, std::size_t n) {
+  return {text.data() + from, n};
+}
+
 template <class Chars>
 constexpr std::size_t first_width(std::string_view key) {
   return Chars::at(key, 0).width;
@@ -105,13 +112,40 @@ struct hash_choice {
   unsigned bits;  // the vocabulary has 1 << bits slots
 };
 
-// A multiplier that sends every first character to a slot of its own: the
-// smallest vocabulary, up to 4096 slots, for which one of the tried multipliers
-// does.
+// The most first characters an index holds, and the most slots it has.
+inline constexpr std::size_t MAX_FIRST_CHARACTERS = 512;
+inline constexpr unsigned MAX_HASH_BITS = 12;
+
+// A multiplier that sends each of n distinct codes to a slot of its own: the
+// smallest table, up to 4096 slots, for which one of the tried multipliers
+// does; bits 0 when none does.  `taken` has room for 4096 slots.
+constexpr hash_choice find_hash(const std::uint32_t* codes, std::size_t n, bool* taken) {
+  for (unsigned bits = 4; bits <= MAX_HASH_BITS; ++bits) {
+    std::uint32_t multiplier = 0x9E3779B1u;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+      for (std::size_t i = 0; i < (std::size_t{1} << bits); ++i) {
+        taken[i] = false;
+      }
+      bool fits = true;
+      for (std::size_t i = 0; i < n && fits; ++i) {
+        const std::uint32_t slot = (codes[i] * multiplier) >> (32 - bits);
+        fits = !taken[slot];
+        taken[slot] = true;
+      }
+      if (fits) {
+        return {multiplier, bits};
+      }
+      multiplier = (multiplier * 1664525u + 1013904223u) | 1u;
+    }
+  }
+  return {0, 0};
+}
+
+// The hash of a compiled vocabulary's first characters.
 template <class Chars>
 consteval hash_choice choose_hash(std::span<const vocabulary_entry> entries) {
   const auto keys = keys_of(entries);
-  std::uint32_t codes[512] = {};
+  std::uint32_t codes[MAX_FIRST_CHARACTERS] = {};
   std::size_t n = 0;
   for (const vocabulary_entry& entry : keys) {
     const std::uint32_t code = code_of(entry.key.substr(0, first_width<Chars>(entry.key)));
@@ -126,24 +160,12 @@ consteval hash_choice choose_hash(std::span<const vocabulary_entry> entries) {
       codes[n++] = code;
     }
   }
-  for (unsigned bits = 4; bits <= 12; ++bits) {
-    std::uint32_t multiplier = 0x9E3779B1u;
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-      bool taken[4096] = {};
-      bool fits = true;
-      for (std::size_t i = 0; i < n && fits; ++i) {
-        const std::uint32_t slot = (codes[i] * multiplier) >> (32 - bits);
-        fits = !taken[slot];
-        taken[slot] = true;
-      }
-      if (fits) {
-        return {multiplier, bits};
-      }
-      multiplier = (multiplier * 1664525u + 1013904223u) | 1u;
-    }
+  bool taken[std::size_t{1} << MAX_HASH_BITS] = {};
+  const hash_choice hash = find_hash(codes, n, taken);
+  if (hash.bits == 0) {
+    no_perfect_hash_found_for_the_first_characters();
   }
-  no_perfect_hash_found_for_the_first_characters();
-  return {0, 0};
+  return hash;
 }
 
 // The replacements, each first character that is no key alone, and room
@@ -221,25 +243,50 @@ constexpr bool tried_before(const vocabulary_entry& a, const vocabulary_entry& b
   return fa != fb ? fa < fb : a.key.size() > b.key.size();
 }
 
-// The checks on each key that the lookup relies on.
+// What keeps a key out of an index: nothing, or the rule it breaks.
+enum class key_fault { none, first_width, character_width, too_long, nul_cr_or_lf };
+
+// The checks on each key that the lookup relies on, `width` the bytes of
+// the first key's first character.
 template <class Chars>
-constexpr void check_key(const vocabulary_entry& entry, std::size_t width) {
+constexpr key_fault check_key(const vocabulary_entry& entry, std::size_t width) {
   if (first_width<Chars>(entry.key) != width || width < 2) {
-    every_key_must_start_with_a_character_of_one_width_two_bytes_or_more();
+    return key_fault::first_width;
   }
   for (std::size_t i = 0; i < entry.key.size(); i += width) {
     if (Chars::at(entry.key, i).width != width) {
-      every_character_of_every_key_must_be_as_wide_as_the_first();
+      return key_fault::character_width;
     }
   }
   if (entry.key.size() - width > MAX_KEY_TAIL || entry.replacement.size() > MAX_REPLACEMENT) {
-    a_key_or_replacement_is_too_long_for_the_lookup();
+    return key_fault::too_long;
   }
   for (const char c : entry.key) {
     // NUL pads the end of a line, CR and LF end lines: no key may hold them.
     if (c == '\0' || c == '\n' || c == '\r') {
-      a_key_holds_nul_cr_or_lf();
+      return key_fault::nul_cr_or_lf;
     }
+  }
+  return key_fault::none;
+}
+
+// Stops the compilation of a compiled vocabulary whose key breaks a rule.
+constexpr void stop_on(key_fault fault) {
+  switch (fault) {
+    case key_fault::none:
+      break;
+    case key_fault::first_width:
+      every_key_must_start_with_a_character_of_one_width_two_bytes_or_more();
+      break;
+    case key_fault::character_width:
+      every_character_of_every_key_must_be_as_wide_as_the_first();
+      break;
+    case key_fault::too_long:
+      a_key_or_replacement_is_too_long_for_the_lookup();
+      break;
+    case key_fault::nul_cr_or_lf:
+      a_key_holds_nul_cr_or_lf();
+      break;
   }
 }
 
@@ -295,15 +342,25 @@ struct nibble_bucket {
   std::uint16_t next_low;
 };
 
+// The bits set in x, counted without the C runtime's helper that
+// std::popcount calls where the processor has no instruction for it.
+constexpr std::int64_t ones(std::uint16_t x) {
+  std::int64_t n = 0;
+  for (; x != 0; x = static_cast<std::uint16_t>(x & (x - 1))) {
+    ++n;
+  }
+  return n;
+}
+
 // How many sequences of bytes a bucket lets through, of those that may
 // occur: its next character's last byte counted among the last bytes of the
 // keys' characters (`seen`'s), which is what text like the keys' has there.
 constexpr std::int64_t passes(const nibble_bucket& x, std::size_t bytes,
                               const nibble_bucket& seen) {
-  std::int64_t count = std::popcount(static_cast<std::uint16_t>(x.next_high & seen.next_high)) *
-                       std::popcount(static_cast<std::uint16_t>(x.next_low & seen.next_low));
+  std::int64_t count = ones(static_cast<std::uint16_t>(x.next_high & seen.next_high)) *
+                       ones(static_cast<std::uint16_t>(x.next_low & seen.next_low));
   for (std::size_t k = 0; k < bytes; ++k) {
-    count *= std::popcount(x.high[k]) * std::popcount(x.low[k]);
+    count *= ones(x.high[k]) * ones(x.low[k]);
   }
   return count;
 }
@@ -319,21 +376,33 @@ constexpr nibble_bucket merged(const nibble_bucket& x, const nibble_bucket& y) {
   return m;
 }
 
+// Room for the work of making an index, too much for a stack at run time:
+// the buckets of each first character, and what merging two would cost.
+struct index_scratch {
+  static constexpr std::size_t MANY = 64;  // buckets weighed pair by pair
+  nibble_bucket all[MAX_FIRST_CHARACTERS];
+  nibble_bucket alone[MAX_FIRST_CHARACTERS];
+  nibble_bucket pairs[MAX_FIRST_CHARACTERS];
+  std::int64_t own[MANY];
+  std::int64_t more[MANY][MANY];
+  bool taken[std::size_t{1} << MAX_HASH_BITS];
+};
+
 // Merges buckets until `target` are left, the pair that lets the fewest
 // more through first.  What each pair would cost is kept, and only the
 // merged bucket's pairs are weighed again, which keeps the compiler's
 // evaluation short; beyond 64 buckets, neighbours by code alone are merged.
 constexpr void merge_buckets(nibble_bucket* b, std::size_t& n, std::size_t target,
-                             std::size_t bytes, const nibble_bucket& seen) {
-  constexpr std::size_t MANY = 64;
+                             std::size_t bytes, const nibble_bucket& seen, index_scratch& s) {
+  constexpr std::size_t MANY = index_scratch::MANY;
   while (n > target && n > MANY) {
     for (std::size_t i = 0; i < n; i += 2) {
       b[i / 2] = i + 1 < n ? merged(b[i], b[i + 1]) : b[i];
     }
     n = (n + 1) / 2;
   }
-  std::int64_t own[MANY] = {};
-  std::int64_t more[MANY][MANY] = {};
+  std::int64_t(&own)[MANY] = s.own;
+  std::int64_t(&more)[MANY][MANY] = s.more;
   // Boxes that overlap may cost less than both: never below zero.
   const auto weigh = [&](std::size_t i, std::size_t j) {
     const std::int64_t m = passes(merged(b[i], b[j]), bytes, seen) - own[i] - own[j];
@@ -423,14 +492,14 @@ constexpr void fill(nibble_tables& t, const nibble_bucket* b, std::size_t n, std
 
 template <class Tables>
 constexpr void bucket_first_characters(std::span<const vocabulary_entry> keys, std::size_t width,
-                                       Tables& t) {
+                                       Tables& t, index_scratch& s) {
   const std::size_t bytes = width < NIBBLE_BYTES ? width : NIBBLE_BYTES;
   const std::size_t next_at = 2 * width - 1;
   t.nibbles.bytes = bytes;
   t.nibbles.next_at = next_at;
   // One bucket for each first character, then those that are keys alone
   // put apart from the others.
-  nibble_bucket b[512] = {};
+  nibble_bucket* const b = s.all;
   std::size_t n = 0;
   nibble_bucket seen{};
   for (const vocabulary_entry& entry : keys) {
@@ -445,15 +514,12 @@ constexpr void bucket_first_characters(std::span<const vocabulary_entry> keys, s
       ++i;
     }
     if (i == n) {
-      if (n == std::size(b)) {
-        too_many_first_characters();
-      }
-      b[n++] = one;
+      b[n++] = one;  // no more than the first characters, MAX_FIRST_CHARACTERS
     }
     b[i] = merged(b[i], one);
   }
-  nibble_bucket alone[512] = {};
-  nibble_bucket pairs[512] = {};
+  nibble_bucket* const alone = s.alone;
+  nibble_bucket* const pairs = s.pairs;
   std::size_t alone_count = 0;
   std::size_t pair_count = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -463,40 +529,34 @@ constexpr void bucket_first_characters(std::span<const vocabulary_entry> keys, s
       pairs[pair_count++] = b[i];
     }
   }
-  merge_buckets(alone, alone_count, BUCKETS, bytes, seen);
-  merge_buckets(pairs, pair_count, BUCKETS, bytes, seen);
+  merge_buckets(alone, alone_count, BUCKETS, bytes, seen, s);
+  merge_buckets(pairs, pair_count, BUCKETS, bytes, seen, s);
   fill(t.nibbles.alone, alone, alone_count, bytes);
   fill(t.nibbles.pairs, pairs, pair_count, bytes);
 }
 
-template <class Chars, std::size_t Keys, std::size_t Slots, std::size_t Pool>
-consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary_entry> entries,
-                                                      hash_choice hash) {
-  const auto keys = keys_of(entries);
-  index_tables<Keys, Slots, Pool> t{};
-  for (std::uint32_t& code : t.codes) {
-    code = NO_CODE;
+// Fills an index's tables from its keys, each checked (check_key), in the
+// order they are tried (`order`, their numbers in `keys`), by a hash that
+// sends each of at most MAX_FIRST_CHARACTERS first characters to a slot
+// of its own; the tables have room for the keys, 1 << hash.bits slots and
+// the pool pool_size counts, and are zero but for `codes`, which this
+// fills.  False when two first characters share a slot after all.
+template <class Chars, class Tables>
+constexpr bool fill_index(std::span<const vocabulary_entry> keys, const std::size_t* order,
+                          hash_choice hash, Tables& t, index_scratch& scratch) {
+  const std::size_t slots = std::size_t{1} << hash.bits;
+  for (std::size_t s = 0; s < slots; ++s) {
+    t.codes[s] = NO_CODE;
   }
   if (keys.empty()) {
-    return t;
+    return true;
   }
   const std::size_t width = first_width<Chars>(keys[0].key);
-  // The keys in the order they are tried, as entry numbers.
-  std::size_t order[Keys == 0 ? 1 : Keys] = {};
-  for (std::size_t i = 0; i < Keys; ++i) {
-    check_key<Chars>(keys[i], width);
-    std::size_t at = i;
-    while (at > 0 && tried_before<Chars>(keys[i], keys[order[at - 1]])) {
-      order[at] = order[at - 1];
-      --at;
-    }
-    order[at] = i;
-  }
   std::size_t pool = 0;
-  for (std::size_t k = 0; k < Keys; ++k) {
+  for (std::size_t k = 0; k < keys.size(); ++k) {
     const vocabulary_entry& entry = keys[order[k]];
     indexed_key& key = t.keys[k];
-    const std::string_view tail = entry.key.substr(width);
+    const std::string_view tail = piece(entry.key, width, entry.key.size() - width);
     for (std::size_t i = 0; i < tail.size(); ++i) {
       key.tail[i] = static_cast<std::uint8_t>(tail[i]);
     }
@@ -516,14 +576,14 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary
       t.longest_replacement = entry.replacement.size();
     }
 
-    const std::uint32_t code = code_of(entry.key.substr(0, width));
+    const std::uint32_t code = code_of(piece(entry.key, 0, width));
     const std::uint32_t s = (code * hash.multiplier) >> (32 - hash.bits);
     first_char_slot& slot = t.slots[s];
     if (t.codes[s] == NO_CODE) {
       t.codes[s] = code;
       slot.keys = static_cast<std::uint16_t>(k);
     } else if (t.codes[s] != code) {
-      two_first_characters_share_a_slot();
+      return false;
     }
     slot.longest = slot.longest > key.size ? slot.longest : key.size;
     if (key.size == width) {  // the last of its keys, the shortest
@@ -532,11 +592,11 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary
       slot.single_size = key.replacement_size;
     } else {
       ++slot.longer;
-      const std::uint32_t second = code_of(entry.key.substr(width, width));
+      const std::uint32_t second = code_of(piece(entry.key, width, width));
       t.seconds[s] |= std::uint64_t{1} << filter_bit(second, width);
     }
   }
-  for (std::size_t s = 0; s < Slots; ++s) {
+  for (std::size_t s = 0; s < slots; ++s) {
     if (t.codes[s] != NO_CODE && !t.slots[s].single) {
       t.slots[s].single_replacement = static_cast<std::uint16_t>(pool);
       t.slots[s].single_size = static_cast<std::uint8_t>(width);
@@ -546,25 +606,33 @@ consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary
     }
   }
   group_pairs(keys, t);
-  bucket_first_characters(keys, width, t);
-  return t;
+  bucket_first_characters(keys, width, t, scratch);
+  return true;
 }
 
-// A vocabulary compiled for the converter: its entries, in the character rules
-// Chars, and everything the lookup derives from them.
-template <class Chars, const auto& Entries>
-struct vocabulary_index {
-  using chars = Chars;
-  static constexpr std::span<const vocabulary_entry> entries{Entries};
-  static constexpr std::size_t key_count = std::size(Entries) - 1;
-  static constexpr hash_choice hash = choose_hash<Chars>(entries);
-  static constexpr auto tables =
-      build_index<Chars, key_count, std::size_t{1} << hash.bits, pool_size<Chars>(entries)>(entries,
-                                                                                            hash);
-  // Bytes of every key's first character.
-  static constexpr std::size_t first_width =
-      key_count == 0 ? 2 : namari::first_width<Chars>(entries[0].key);
-};
+template <class Chars, std::size_t Keys, std::size_t Slots, std::size_t Pool>
+consteval index_tables<Keys, Slots, Pool> build_index(std::span<const vocabulary_entry> entries,
+                                                      hash_choice hash) {
+  const auto keys = keys_of(entries);
+  index_tables<Keys, Slots, Pool> t{};
+  const std::size_t width = keys.empty() ? 0 : first_width<Chars>(keys[0].key);
+  // The keys in the order they are tried, as entry numbers.
+  std::size_t order[Keys == 0 ? 1 : Keys] = {};
+  for (std::size_t i = 0; i < Keys; ++i) {
+    stop_on(check_key<Chars>(keys[i], width));
+    std::size_t at = i;
+    while (at > 0 && tried_before<Chars>(keys[i], keys[order[at - 1]])) {
+      order[at] = order[at - 1];
+      --at;
+    }
+    order[at] = i;
+  }
+  index_scratch scratch{};
+  if (!fill_index<Chars>(keys, order, hash, t, scratch)) {
+    two_first_characters_share_a_slot();
+  }
+  return t;
+}
 
 }  // namespace namari
 

@@ -1,6 +1,7 @@
-// The longest-match converter over a compiled vocabulary (index.h), in
-// Shift_JIS or UTF-8 by the vocabulary's character rules, written once over
-// a kernel (kernels/interface.h) that scans, compares and copies with one
+// The longest-match converter over a vocabulary's index (index.h), compiled
+// in (compiled_index.h) or made at run time (runtime_index.h), in Shift_JIS
+// or UTF-8 by the vocabulary's character rules, written once over a kernel
+// (kernels/interface.h) that scans, compares and copies with one
 // instruction set.  docs/design.md tells how it works and why.
 #ifndef NAMARI_LIBNAMARI_LONGEST_MATCH_H
 #define NAMARI_LIBNAMARI_LONGEST_MATCH_H
@@ -13,6 +14,8 @@
 #include "libnamari/convert.h"
 #include "libnamari/index.h"
 #include "libnamari/kernels/interface.h"
+#include "libnamari/kernels/tables.h"
+#include "libnamari/runtime_index.h"
 
 namespace namari {
 
@@ -23,12 +26,14 @@ enum class line_ends {
   kept,  // each LF, or CR LF, ends a line and is written as it stands
 };
 
+// One conversion's view of the index: a compiled index's tables are static
+// constants, which the compiler folds in wherever they are read; a runtime
+// one's are read through `ix`.
 template <class Index, class Kernel>
 class longest_match {
   using chars = typename Index::chars;
   using bytes16 = typename Kernel::bytes16;
   using block = typename Kernel::block;
-  static constexpr const auto& t = Index::tables;
   static constexpr std::size_t width = Index::first_width;
   static constexpr std::size_t CHUNK = 64;
   // The reads and writes a chunk makes in place reach this far past its
@@ -177,16 +182,18 @@ class longest_match {
     std::size_t replacement_size;
   };
 
-  static std::uint32_t slot_of(std::uint32_t code) {
-    return (code * Index::hash.multiplier) >> (32 - Index::hash.bits);
+  const typename Index::data& ix;
+
+  std::uint32_t slot_of(std::uint32_t code) const {
+    return (code * ix.hash.multiplier) >> (32 - ix.hash.bits);
   }
 
   // Whether a longer key of slot `s` may start at a mark whose eight bytes
   // are `word`: not when the next character has no bit in the slot's
   // filter, and then the first character alone decides.
-  static bool may_be_longer(std::uint32_t s, std::uint64_t word) {
+  bool may_be_longer(std::uint32_t s, std::uint64_t word) const {
     constexpr unsigned last_of_second = 8 * (2 * width - 1);
-    return (t.seconds[s] >> ((word >> last_of_second) & 63) & 1) != 0;
+    return (ix.tables.seconds[s] >> ((word >> last_of_second) & 63) & 1) != 0;
   }
 
   // The lookup among all the keys of the slot at `at`, where a character
@@ -195,7 +202,8 @@ class longest_match {
   // right before that LF).  It reads MAX_KEY_TAIL bytes after the first
   // character, one more where lines end at LFs, whatever `rest` is.
   template <line_ends Ends>
-  static found lookup_longer(const first_char_slot& slot, const char* at, std::size_t rest) {
+  found lookup_longer(const first_char_slot& slot, const char* at, std::size_t rest) const {
+    const auto& t = ix.tables;
     const indexed_key* key = t.keys + slot.keys;
     const indexed_key* end = key + slot.longer;
     const bytes16 text = bytes16::load(at + width);
@@ -251,11 +259,11 @@ class longest_match {
 
   // Writes the text before `key` as it stands and then the replacement of
   // the key's `size` bytes.
-  static void replace(const char* key, std::size_t size, const char* replacement,
-                      std::size_t replacement_size, cursor& c) {
+  void replace(const char* key, std::size_t size, const char* replacement,
+               std::size_t replacement_size, cursor& c) const {
     copy_to(key, c);
     block::move(replacement, c.q);
-    if constexpr (t.longest_replacement > block::size) {
+    if (ix.tables.longest_replacement > block::size) {
       block::move(replacement + block::size, c.q + block::size);
     }
     c.q += replacement_size;
@@ -268,14 +276,15 @@ class longest_match {
   // only that half scanned.  Compiled into each of its callers' loops, so
   // that the scan's constants and the cursor stay in registers.
   template <line_ends Ends, bool Padded>
-  __attribute__((always_inline)) static cursor convert_chunk(const char* chunk, const char* end,
-                                                             const char* stop, cursor c) {
+  __attribute__((always_inline)) cursor convert_chunk(const char* chunk, const char* end,
+                                                      const char* stop, cursor c) const {
+    const auto& t = ix.tables;
     constexpr bool crlf = Ends == line_ends::crlf;
     chunk_bits bits;
     if (Padded && stop - chunk <= static_cast<std::ptrdiff_t>(CHUNK / 2)) {
-      bits = Kernel::template scan<Index, crlf, true>(chunk);
+      bits = Kernel::template scan<Index, crlf, true>(ix, chunk);
     } else {
-      bits = Kernel::template scan<Index, crlf, false>(chunk);
+      bits = Kernel::template scan<Index, crlf, false>(ix, chunk);
     }
     std::uint64_t marks = bits.marks;
     if constexpr (!chars::self_synchronizing) {
@@ -334,18 +343,11 @@ class longest_match {
   }
 
  public:
-  // The output may be this many times as long as the input.
-  static constexpr std::size_t growth = [] {
-    std::size_t g = 1;
-    for (const vocabulary_entry& entry : Index::entries) {
-      if (!entry.key.empty()) {
-        const std::size_t need =
-            (entry.replacement.size() + entry.key.size() - 1) / entry.key.size();
-        g = need > g ? need : g;
-      }
-    }
-    return g;
-  }();
+  explicit longest_match(const typename Index::data& index) : ix(index) {}
+
+  // The output may be this many times as long as the input: the most for
+  // any vocabulary of the index's kind, for the converter's own buffers.
+  static constexpr std::size_t growth = Index::growth;
 
   // Converts the positions of `line` before `stop` and returns where the
   // next position starts (a character boundary at or after `stop`) and how
@@ -353,7 +355,7 @@ class longest_match {
   // With line ends other than none, `line` is a text of lines, each ending
   // at an LF or the text's end, and stop is its end.
   template <line_ends Ends = line_ends::none>
-  static convert_progress convert(std::string_view line, std::size_t stop, char* out) {
+  convert_progress convert(std::string_view line, std::size_t stop, char* out) const {
     const char* in = line.data();
     const std::size_t n = line.size();
     cursor c{in, out, 0};
@@ -401,10 +403,9 @@ class longest_match {
   // before `base` (or the line's start): as far back as finish_at may look
   // when no key is replaced after it.
   template <line_ends Ends>
-  __attribute__((noinline)) static convert_progress convert_tail(std::string_view line,
-                                                                 std::size_t base, std::size_t stop,
-                                                                 std::size_t settled, cursor c,
-                                                                 char* out) {
+  __attribute__((noinline)) convert_progress convert_tail(std::string_view line, std::size_t base,
+                                                          std::size_t stop, std::size_t settled,
+                                                          cursor c, char* out) const {
     padded in;
     alignas(16) char converted[growth * REACH + 64];
     const std::size_t left = line.size() - base;
@@ -427,8 +428,8 @@ class longest_match {
 
   // A whole line shorter than a chunk, the same way in one chunk: it needs
   // nothing of the longer lines' loops.
-  __attribute__((noinline)) static std::size_t convert_short(const char* line, std::size_t n,
-                                                             char* out) {
+  __attribute__((noinline)) std::size_t convert_short(const char* line, std::size_t n,
+                                                      char* out) const {
     padded in;
     alignas(16) char converted[growth * CHUNK + 32];
     pad(line, n, in);
@@ -442,7 +443,7 @@ class longest_match {
 
  public:
   // The converter's entries, as line_converter (convert.h) says.
-  static std::size_t convert_line(std::string_view line, char* out) {
+  std::size_t convert_line(std::string_view line, char* out) const {
     // A line shorter than REACH needs none of convert's loops.
     const std::size_t n = line.size();
     if (n >= REACH) {
@@ -460,22 +461,22 @@ class longest_match {
     return convert_tail<line_ends::none>(line, 0, n, 0, {line.data(), out, 0}, out).written;
   }
 
-  static convert_progress convert_settled(std::string_view front, char* out) {
+  convert_progress convert_settled(std::string_view front, char* out) const {
     // Deciding p looks at the characters that start within the longest
     // key's bytes; the last of them reaches at most max_width - 1 bytes
     // further, and one more byte tells a character cut by the end of
     // `front` from a whole one.
-    constexpr std::size_t longest = t.longest > 0 ? t.longest : 1;
-    constexpr std::size_t margin = longest + chars::max_width - 1;
+    const std::size_t longest = ix.tables.longest > 0 ? ix.tables.longest : 1;
+    const std::size_t margin = longest + chars::max_width - 1;
     const std::size_t stop = front.size() >= margin ? front.size() - margin + 1 : 0;
     return convert(front, stop, out);
   }
 
-  static std::size_t convert_dos_lines(std::string_view lines, char* out) {
+  std::size_t convert_dos_lines(std::string_view lines, char* out) const {
     return convert<line_ends::crlf>(lines, lines.size(), out).written;
   }
 
-  static std::size_t convert_unix_lines(std::string_view lines, char* out) {
+  std::size_t convert_unix_lines(std::string_view lines, char* out) const {
     return convert<line_ends::kept>(lines, lines.size(), out).written;
   }
 
@@ -508,13 +509,45 @@ class longest_match {
   }
 };
 
-// The converter's entries for one vocabulary and one kernel.
+// An object of a compiled index's type, which stands for it.
+template <class Index>
+inline constexpr Index compiled_index{};
+
+// The converter's entries for one compiled vocabulary and one kernel.
 template <class Index, class Kernel>
 constexpr line_converter line_converter_of() {
   using match = longest_match<Index, Kernel>;
-  return {match::convert_line, match::convert_settled, match::convert_dos_lines,
-          match::convert_unix_lines};
+  constexpr const Index& ix = compiled_index<Index>;
+  return {
+      [](std::string_view line, char* out) { return match{ix}.convert_line(line, out); },
+      [](std::string_view front, char* out) { return match{ix}.convert_settled(front, out); },
+      [](std::string_view lines, char* out) { return match{ix}.convert_dos_lines(lines, out); },
+      [](std::string_view lines, char* out) { return match{ix}.convert_unix_lines(lines, out); },
+  };
 }
+
+#ifdef NAMARI_RUNTIME_INDEX
+// The converter's entries for the runtime indexes of one encoding
+// (runtime_index.h) and one kernel.
+template <class Index, class Kernel>
+constexpr indexed_converter indexed_converter_of() {
+  using match = longest_match<Index, Kernel>;
+  return {
+      [](const runtime_index& ix, std::string_view line, char* out) {
+        return match{ix}.convert_line(line, out);
+      },
+      [](const runtime_index& ix, std::string_view front, char* out) {
+        return match{ix}.convert_settled(front, out);
+      },
+      [](const runtime_index& ix, std::string_view lines, char* out) {
+        return match{ix}.convert_dos_lines(lines, out);
+      },
+      [](const runtime_index& ix, std::string_view lines, char* out) {
+        return match{ix}.convert_unix_lines(lines, out);
+      },
+  };
+}
+#endif
 
 }  // namespace namari
 

@@ -22,6 +22,11 @@ std::size_t build_vocabulary(encoding e, std::span<const vocabulary_entry> base,
     }
     return 1;
   }
+#ifdef NAMARI_RUNTIME_INDEX
+  // Without an index (the keys allow none, or memory ran out) the trie
+  // converts alone, to the same bytes.
+  make_runtime_index(e, v.table, v.index);
+#endif
   v.growth = 1;
   for (std::size_t i = 0; i < v.table.size(); ++i) {
     const std::size_t key = v.table.key(i).size();

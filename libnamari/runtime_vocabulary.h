@@ -1,6 +1,9 @@
 // A vocabulary read at run time, ready to convert with: its rows, the trie
 // of its keys, and the portable converter over them, which finds the
-// longest key at each character start in one walk of the trie.
+// longest key at each character start in one walk of the trie; and, when
+// its keys allow one, the index that the kernels' converter reads
+// (runtime_index.h), by which it is converted unless its replacements are
+// reported or marked.
 #ifndef NAMARI_LIBNAMARI_RUNTIME_VOCABULARY_H
 #define NAMARI_LIBNAMARI_RUNTIME_VOCABULARY_H
 
@@ -9,6 +12,7 @@
 #include <string_view>
 
 #include "libnamari/convert.h"
+#include "libnamari/runtime_index.h"
 #include "libnamari/vocabulary_file.h"
 #include "libnamari/vocabulary_trie.h"
 
@@ -18,11 +22,12 @@ struct runtime_vocabulary {
   encoding chars = encoding::utf8;
   vocabulary_table table;
   vocabulary_trie trie;
+  runtime_index index;  // none where the keys allow none
   // A converted line is at most this many times as long as its input: the
   // most bytes of replacement for a byte of key, rounded up, and at least 1.
   std::size_t growth = 1;
 
-  std::size_t allocated() const { return table.allocated() + trie.allocated(); }
+  std::size_t allocated() const { return table.allocated() + trie.allocated() + index.allocated(); }
 };
 
 // Loads the sources over `base` (load_vocabulary) and indexes the rows;

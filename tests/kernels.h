@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "libnamari/compiled_index.h"
 #include "libnamari/implementation.h"
 #include "libnamari/kernels/portable/kernel.h"
 #include "libnamari/longest_match.h"

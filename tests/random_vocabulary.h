@@ -2,7 +2,9 @@
 // keys overlap, share prefixes, are prefixes of one another and are cut
 // off by line ends.  Among the characters: one-, two-, three- and
 // four-byte ones, a Shift_JIS character whose second byte is '\' and '\'
-// itself, so that a key may seem to start inside a character.
+// itself, so that a key may seem to start inside a character.  With wide
+// keys, the keys are made of kana and kanji alone, as a runtime index
+// takes them, and the replacements are at most 32 bytes.
 #ifndef NAMARI_TESTS_RANDOM_VOCABULARY_H
 #define NAMARI_TESTS_RANDOM_VOCABULARY_H
 
@@ -21,19 +23,23 @@ namespace namari {
 
 class random_vocabulary {
  public:
-  random_vocabulary(std::uint32_t seed, encoding e) : text_(seed, e), utf8_(e == encoding::utf8) {}
+  random_vocabulary(std::uint32_t seed, encoding e, bool wide_keys = false)
+      : text_(seed, e), utf8_(e == encoding::utf8), wide_keys_(wide_keys) {}
 
-  // Keys of 1 to 4 characters, replacements of 0 to 5 and now and then a
-  // long one.
+  // Keys of 1 to 4 characters (wide: 1 to 6), replacements of 0 to 5 and
+  // now and then a long one (wide: of 8).
   void make(std::size_t keys) {
     std::set<std::string> seen;
     keys_.clear();
     replacements_.clear();
     while (keys_.size() < keys) {
-      std::string key = characters(1 + text_.below(4));
+      std::string key =
+          wide_keys_ ? wide_characters(1 + text_.below(6)) : characters(1 + text_.below(4));
       if (seen.insert(key).second) {
         keys_.push_back(key);
-        replacements_.push_back(text_.below(20) == 0 ? characters(60) : characters(text_.below(6)));
+        const std::size_t longest = wide_keys_ ? 8 : 60;
+        replacements_.push_back(text_.below(20) == 0 ? characters(longest)
+                                                     : characters(text_.below(6)));
       }
     }
     entries_.clear();
@@ -106,8 +112,21 @@ class random_vocabulary {
     return s;
   }
 
+  std::string wide_characters(std::size_t n) {
+    // あ い ア 漢 ソ
+    static constexpr std::string_view utf8[] = {"あ", "い", "ア", "漢", "ソ"};
+    static constexpr std::string_view sjis[] = {"\x82\xA0", "\x82\xA2", "\x83\x41", "\x8A\xBF",
+                                                "\x83\x5C"};
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+      s += utf8_ ? text_.pick(utf8) : text_.pick(sjis);
+    }
+    return s;
+  }
+
   random_text text_;
   bool utf8_;
+  bool wide_keys_;
   std::vector<std::string> keys_;
   std::vector<std::string> replacements_;
   std::vector<vocabulary_entry> entries_;

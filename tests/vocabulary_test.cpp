@@ -9,6 +9,7 @@
 #include "libnamari/convert.h"
 #include "libnamari/runtime_vocabulary.h"
 #include "libnamari/sjis_vocabulary.h"
+#include "libnamari/text_converter.h"
 #include "libnamari/utf8_vocabulary.h"
 #include "tests/hex.h"
 #include "tests/kernels.h"
@@ -145,59 +146,89 @@ TEST(VocabularyFile, SourcesOverABase) {
   EXPECT_EQ(twice.errors, "b.tsv:3: the same key as a.tsv:2\n");
 }
 
-std::string by_trie(const runtime_vocabulary& v, std::string_view line) {
-  std::string out(v.growth * line.size(), '\0');
-  out.resize(convert_line(v, line, out.data()));
+// A vocabulary's trie alone, called as a text_converter is, which takes
+// its index where it has one.
+struct trie_of {
+  const runtime_vocabulary& v;
+  std::size_t growth() const { return v.growth; }
+  std::size_t convert_line(std::string_view line, char* out) const {
+    return namari::convert_line(v, line, out);
+  }
+  convert_progress convert_settled(std::string_view front, char* out) const {
+    return namari::convert_settled(v, front, out);
+  }
+  std::size_t convert_dos_lines(std::string_view lines, char* out) const {
+    return namari::convert_dos_lines(v, lines, out);
+  }
+  std::size_t convert_unix_lines(std::string_view lines, char* out) const {
+    return namari::convert_unix_lines(v, lines, out);
+  }
+};
+
+template <class Converter>
+std::string by(const Converter& c, std::string_view line) {
+  std::string out(c.growth() * line.size(), '\0');
+  out.resize(c.convert_line(line, out.data()));
   return out;
 }
 
 // As a long line is converted: the settled front, then the rest.
-std::string by_trie_in_two(const runtime_vocabulary& v, std::string_view line, std::size_t cut) {
-  std::string out(v.growth * line.size(), '\0');
-  const convert_progress front = convert_settled(v, line.substr(0, cut), out.data());
+template <class Converter>
+std::string in_two_by(const Converter& c, std::string_view line, std::size_t cut) {
+  std::string out(c.growth() * line.size(), '\0');
+  const convert_progress front = c.convert_settled(line.substr(0, cut), out.data());
   EXPECT_LE(front.consumed, cut);
   out.resize(front.written +
-             convert_line(v, line.substr(front.consumed), out.data() + front.written));
+             c.convert_line(line.substr(front.consumed), out.data() + front.written));
   return out;
 }
 
-std::string by_trie_lines(const runtime_vocabulary& v, std::string_view text, encoding program) {
+template <class Converter>
+std::string lines_by(const Converter& c, std::string_view text, encoding program) {
   // Whole lines only, as the line loop hands them on; DOS text without CR.
   std::string lines;
-  for (const char c : text.substr(0, text.rfind('\n') + 1)) {
-    if (program == encoding::utf8 || c != '\r') {
-      lines += c;
+  for (const char ch : text.substr(0, text.rfind('\n') + 1)) {
+    if (program == encoding::utf8 || ch != '\r') {
+      lines += ch;
     }
   }
-  std::string out(2 * v.growth * lines.size(), '\0');
-  out.resize(program == encoding::sjis ? convert_dos_lines(v, lines, out.data())
-                                       : convert_unix_lines(v, lines, out.data()));
+  std::string out(2 * c.growth() * lines.size(), '\0');
+  out.resize(program == encoding::sjis ? c.convert_dos_lines(lines, out.data())
+                                       : c.convert_unix_lines(lines, out.data()));
   return out;
+}
+
+// Random vocabularies, and texts of their keys cut and whole, converted by
+// `c` for each as the model does: lines whole, in two and many at once.
+template <class Make>
+void agrees_with_the_model(encoding e, random_vocabulary& random, int rounds, Make converter_of) {
+  for (int round = 0; round < rounds; ++round) {
+    random.make(1 + random.below(30));
+    const std::string file = random.file();
+    loaded l;
+    load(l, e, {{"random", file}});
+    ASSERT_EQ(l.errors, "") << hex(file);
+    const auto c = converter_of(l.v);
+    const model::converter model = model::converter_of(e, random.entries());
+    for (int i = 0; i < 100; ++i) {
+      const std::string line = random.line(random.below(10));
+      const std::string expected = model.convert(line);
+      ASSERT_EQ(hex(by(c, line)), hex(expected)) << hex(line) << "\n" << file;
+      const std::size_t cut = random.below(line.size() + 1);
+      ASSERT_EQ(hex(in_two_by(c, line, cut)), hex(expected)) << hex(line) << " at " << cut;
+    }
+    const std::string text = random.text(20);
+    const std::string whole = text.substr(0, text.rfind('\n') + 1);
+    ASSERT_EQ(hex(lines_by(c, text, e)), hex(model::program_output(e, model, whole)))
+        << hex(text) << "\n"
+        << file;
+  }
 }
 
 TEST(RuntimeVocabulary, AgreesWithTheModelOnRandomVocabularies) {
   for (const encoding e : {encoding::sjis, encoding::utf8}) {
     random_vocabulary random(20261214, e);
-    for (int round = 0; round < 300; ++round) {
-      random.make(1 + random.below(30));
-      const std::string file = random.file();
-      loaded l;
-      load(l, e, {{"random", file}});
-      ASSERT_EQ(l.errors, "") << hex(file);
-      const model::converter model = model::converter_of(e, random.entries());
-      for (int i = 0; i < 100; ++i) {
-        const std::string line = random.line(random.below(10));
-        const std::string expected = model.convert(line);
-        ASSERT_EQ(hex(by_trie(l.v, line)), hex(expected)) << hex(line) << "\n" << file;
-        const std::size_t cut = random.below(line.size() + 1);
-        ASSERT_EQ(hex(by_trie_in_two(l.v, line, cut)), hex(expected)) << hex(line) << " at " << cut;
-      }
-      const std::string text = random.text(20);
-      const std::string whole = text.substr(0, text.rfind('\n') + 1);
-      ASSERT_EQ(hex(by_trie_lines(l.v, text, e)),
-                hex(model::program_output(e, model, e == encoding::sjis ? whole : whole)))
-          << hex(text);
-    }
+    agrees_with_the_model(e, random, 300, [](const runtime_vocabulary& v) { return trie_of{v}; });
   }
 }
 
@@ -216,15 +247,161 @@ TEST_P(BuiltInVocabulary, ConvertsAsTheSameRowsReadFromAFile) {
     load(l, e, {{"built-in", file}});
     ASSERT_EQ(l.errors, "");
     const line_converter& compiled = converter(e);
+#ifdef NAMARI_RUNTIME_INDEX
+    EXPECT_TRUE(l.v.index.made);
+#endif
+    const text_converter indexed(l.v);
     random_text text(5, e);
     for (int i = 0; i < 50000; ++i) {
       const std::string line = text.line(text.below(16));
       std::string out(DIALECT_MAX_GROWTH * line.size(), '\0');
       out.resize(compiled.convert_line(line, out.data()));
-      ASSERT_EQ(hex(by_trie(l.v, line)), hex(out)) << hex(line);
+      ASSERT_EQ(hex(by(trie_of{l.v}, line)), hex(out)) << hex(line);
+      ASSERT_EQ(hex(by(indexed, line)), hex(out)) << hex(line);
     }
   }
 }
+
+#ifdef NAMARI_RUNTIME_INDEX
+// Vocabularies whose keys keep the rules of an index, converted by the
+// kernel in use over it.
+class IndexedVocabulary : public each_kernel {};
+NAMARI_ON_EACH_KERNEL(IndexedVocabulary);
+
+TEST_P(IndexedVocabulary, AgreesWithTheModelOnRandomVocabularies) {
+  for (const encoding e : {encoding::sjis, encoding::utf8}) {
+    random_vocabulary random(20270102, e, true);
+    agrees_with_the_model(e, random, 150, [](const runtime_vocabulary& v) {
+      EXPECT_TRUE(v.index.made);
+      return text_converter(v);
+    });
+  }
+}
+
+// The i-th of a run of two-byte Shift_JIS or three-byte UTF-8 characters
+// (kanji from 一 on in UTF-8).
+std::string counted_character(encoding e, std::size_t i) {
+  if (e == encoding::utf8) {
+    const auto c = static_cast<unsigned>(0x4E00 + i);
+    return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  // Second bytes 0x40-0x7E and 0x80-0xFC: 188 to a lead byte, from 0x88 on.
+  const std::size_t trail = 0x40 + i % 188;
+  return {static_cast<char>(0x88 + i / 188), static_cast<char>(trail < 0x7F ? trail : trail + 1)};
+}
+
+// n keys: each a counted character, or with `longer` the same character
+// (の) followed by one.
+std::string counted_keys(encoding e, std::size_t n, bool longer) {
+  std::string file;
+  for (std::size_t i = 0; i < n; ++i) {
+    file += longer ? (e == encoding::utf8 ? "の" : "\x82\xCC") : "";
+    file += counted_character(e, i) + "\tx\n";
+  }
+  return file;
+}
+
+// The few characters of the cases below in Shift_JIS: ASCII, kana (from
+// ぁ and ァ on, the latter with a gap at 0x7F), half-width katakana and 漢;
+// iconv(3) is not on every platform the tests run on.
+std::string sjis_of(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
+    const unsigned c = (b & 0x0F) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
+                       (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+    i += 3;
+    if (c >= 0x3041 && c <= 0x3093) {
+      out += {'\x82', static_cast<char>(0x9F + c - 0x3041)};
+    } else if (c >= 0x30A1 && c <= 0x30F6) {
+      const unsigned trail = 0x40 + c - 0x30A1;
+      out += {'\x83', static_cast<char>(trail < 0x7F ? trail : trail + 1)};
+    } else if (c >= 0xFF61 && c <= 0xFF9F) {
+      out += static_cast<char>(0xA1 + c - 0xFF61);
+    } else {
+      EXPECT_EQ(c, 0x6F22u) << "a character sjis_of does not know";
+      out += "\x8A\xBF";  // 漢
+    }
+  }
+  return out;
+}
+
+struct index_case {
+  const char* what;
+  std::string file;  // in UTF-8; the Shift_JIS case is the same text in Shift_JIS
+  bool made_utf8;
+  bool made_sjis;
+};
+
+// Each rule at its limit and one past it: at the limit the index converts
+// as the model does, past it there is none (the trie converts).
+TEST_P(IndexedVocabulary, MadeWhereTheKeysKeepItsRules) {
+  // 15 bytes after the first character in UTF-8, 10 in Shift_JIS.
+  const std::string six = "あいうえおか";
+  const std::string nine = six + "きくけ";
+  const std::string b32(32, 'b');
+  const index_case cases[] = {
+      {"kana and kanji", "です\tだす\n漢\t\n", true, true},
+      {"a key of six kana", six + "\tx\n", true, true},
+      {"a key of seven kana", six + "き\tx\n", false, true},
+      {"a key of nine kana", nine + "\tx\n", false, true},
+      {"a key of ten kana", nine + "こ\tx\n", false, false},
+      {"a replacement of 32 bytes", "あ\t" + b32 + "\n", true, true},
+      {"a replacement of 33 bytes", "あ\t" + b32 + "b\n", false, false},
+      {"an ASCII key", "a\tb\n", false, false},
+      {"a key of a kana and a letter", "あa\tb\n", false, false},
+      {"a key of one half-width katakana", "ｱ\tア\n", true, false},  // 3 bytes in UTF-8
+  };
+  struct counted {
+    const char* what;
+    std::size_t n;
+    bool longer;
+    bool made;
+  };
+  const counted counts[] = {
+      {"255 longer keys of one first character", 255, true, true},
+      {"256 longer keys of one first character", 256, true, false},
+      {"512 first characters", 512, false, true},
+      {"513 first characters", 513, false, false},
+  };
+  const auto check = [&](const char* what, encoding e, const std::string& file, bool made) {
+    loaded l;
+    load(l, e, {{"case", file}});
+    ASSERT_EQ(l.errors, "") << what;
+    const char* in = e == encoding::sjis ? " in Shift_JIS" : " in UTF-8";
+    EXPECT_EQ(l.v.index.made, made) << what << in;
+    // The keys one after another, then half of them again, cut; then each
+    // after a space.
+    std::string text;
+    std::string spaced;
+    std::vector<vocabulary_entry> entries;
+    for (std::size_t i = 0; i < l.v.table.size(); ++i) {
+      text.append(l.v.table.key(i));
+      spaced.append(" ").append(l.v.table.key(i));
+      entries.push_back({l.v.table.key(i), l.v.table.replacement(i)});
+    }
+    text += text.substr(0, text.size() / 2 + 1) + "\n" + spaced + "\n";
+    const model::converter model = model::converter_of(e, entries);
+    EXPECT_EQ(hex(lines_by(text_converter(l.v), text, e)),
+              hex(model::program_output(e, model, text)))
+        << what << in;
+  };
+  for (const encoding e : {encoding::sjis, encoding::utf8}) {
+    for (const index_case& c : cases) {
+      check(c.what, e, e == encoding::utf8 ? c.file : sjis_of(c.file),
+            e == encoding::utf8 ? c.made_utf8 : c.made_sjis);
+    }
+    for (const counted& c : counts) {
+      check(c.what, e, counted_keys(e, c.n, c.longer), c.made);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace namari

@@ -8,10 +8,12 @@
 //     using bytes16 = ...;
 //     // The unit of copies between keys: size, move(from, to), zero(to).
 //     using block = ...;
-//     // The 64 positions at `at`, as chunk_bits says; with Half, only the
-//     // first 32 are asked for and the others may be left out.
+//     // The 64 positions at `at`, as chunk_bits says, by the index's
+//     // tables `ix` (compiled_index.h says what an index gives); with
+//     // Half, only the first 32 are asked for and the others may be left
+//     // out.
 //     template <class Index, bool Lfs, bool Half>
-//     static chunk_bits scan(const char* at);
+//     static chunk_bits scan(const typename Index::data& ix, const char* at);
 //   };
 //
 // The scan may read up to 16 bytes past the 64 it scans; the converter

@@ -23,6 +23,8 @@
 #include "libnamari/index.h"
 #include "libnamari/kernels/interface.h"
 #include "libnamari/kernels/sse2/bytes16.h"
+#include "libnamari/kernels/tables.h"
+#include "libnamari/runtime_index.h"
 
 namespace namari {
 namespace {
@@ -42,14 +44,13 @@ bool with_avx2() {
 #pragma GCC target("avx2,bmi,bmi2")
 #endif
 
+#include "libnamari/implementation_of.h"
 #include "libnamari/kernels/avx2/kernel.h"
 #include "libnamari/longest_match.h"
 
 namespace namari {
 
-const implementation avx2_implementation{"avx2", with_avx2,
-                                         line_converter_of<sjis_index, avx2::kernel>(),
-                                         line_converter_of<utf8_index, avx2::kernel>()};
+const implementation avx2_implementation = implementation_of<avx2::kernel>("avx2", with_avx2);
 
 }  // namespace namari
 

@@ -98,7 +98,7 @@ struct kernel {
   using block = bytes32;
 
   template <class Index, bool Lfs, bool Half>
-  static chunk_bits scan(const char* at) {
+  static chunk_bits scan(const typename Index::data& ix, const char* at) {
     constexpr std::size_t vectors = Half ? 2 : 4;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(at);
     chunk_bits c{0, 0, 0};
@@ -115,7 +115,7 @@ struct kernel {
     if (vmaxvq_u8(vorrq_u8(vorrq_u8(v[0], v[1]), vorrq_u8(v[2], v[3]))) < 0x80) {
       return c;
     }
-    constexpr const first_character_tables& n = Index::tables.nibbles;
+    const first_character_tables& n = ix.tables.nibbles;
     uint8x16_t marks[4];
     uint8x16_t leads[4];
     for (std::size_t j = 0; j < 4; ++j) {
@@ -125,26 +125,26 @@ struct kernel {
     for (std::size_t j = 0; j < vectors; ++j) {
       uint8x16_t alone = vdupq_n_u8(0xFF);
       uint8x16_t pairs = vdupq_n_u8(0xFF);
-      for (std::size_t k = 0; k < n.bytes; ++k) {
+      for (std::size_t k = 0; k < Index::nibble_bytes; ++k) {
         const uint8x16_t x = k == 0 ? v[j] : vld1q_u8(bytes + 16 * j + k);
         const uint8x16_t high = vshrq_n_u8(x, 4);
         const uint8x16_t low = vandq_u8(x, vdupq_n_u8(0x0F));
         if (!Index::chars::self_synchronizing && k == 0) {
           leads[j] = vqtbl1q_u8(vld1q_u8(lead_high), high);
         }
-        if constexpr (n.alone.used) {
+        if constexpr (Index::alone_used) {
           alone = vandq_u8(alone, in_buckets(n.alone.high[k], n.alone.low[k], high, low));
         }
-        if constexpr (n.pairs.used) {
+        if constexpr (Index::pairs_used) {
           pairs = vandq_u8(pairs, in_buckets(n.pairs.high[k], n.pairs.low[k], high, low));
         }
       }
       uint8x16_t any = vdupq_n_u8(0);
-      if constexpr (n.alone.used) {
+      if constexpr (Index::alone_used) {
         any = alone;
       }
-      if constexpr (n.pairs.used) {
-        const uint8x16_t x = vld1q_u8(bytes + 16 * j + n.next_at);
+      if constexpr (Index::pairs_used) {
+        const uint8x16_t x = vld1q_u8(bytes + 16 * j + Index::next_at);
         pairs = vandq_u8(pairs, in_buckets(n.pairs.next_high, n.pairs.next_low, vshrq_n_u8(x, 4),
                                            vandq_u8(x, vdupq_n_u8(0x0F))));
         any = vorrq_u8(any, pairs);

@@ -4,13 +4,12 @@
 #ifdef NAMARI_KERNEL_NEON
 
 #include "libnamari/builtin_index.h"
+#include "libnamari/implementation_of.h"
 #include "libnamari/kernels/neon/kernel.h"
 #include "libnamari/longest_match.h"
 
 namespace namari {
-const implementation neon_implementation{"neon", every_processor,
-                                         line_converter_of<sjis_index, neon::kernel>(),
-                                         line_converter_of<utf8_index, neon::kernel>()};
+const implementation neon_implementation = implementation_of<neon::kernel>("neon", every_processor);
 
 }  // namespace namari
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "libnamari/kernels/interface.h"
+#include "libnamari/kernels/portable/tables.h"
 
 namespace namari::portable {
 
@@ -61,37 +62,12 @@ struct bytes16 {
   bytes16 operator|(bytes16 other) const { return {{w[0] | other.w[0], w[1] | other.w[1]}}; }
 };
 
-// For each byte, the groups of index.h's pair ranges it is a first byte of,
-// and those it is a second byte of, a bit for each: a pair may begin a key
-// when they share one.
-struct pair_tables {
-  std::uint8_t first[256];
-  std::uint8_t second[256];
-};
-
-template <class Index>
-inline constexpr pair_tables pairs = [] {
-  constexpr const auto& t = Index::tables;
-  pair_tables p{};
-  for (std::size_t g = 0; g < t.group_count; ++g) {
-    for (std::size_t b = 0; b < 256; ++b) {
-      if (b >= t.groups[g].first_lo && b <= t.groups[g].first_hi) {
-        p.first[b] |= static_cast<std::uint8_t>(1u << g);
-      }
-      if (b >= t.groups[g].second_lo && b <= t.groups[g].second_hi) {
-        p.second[b] |= static_cast<std::uint8_t>(1u << g);
-      }
-    }
-  }
-  return p;
-}();
-
 struct kernel {
   using bytes16 = portable::bytes16;
   using block = block16<bytes16>;
 
   template <class Index, bool Lfs, bool Half>
-  static chunk_bits scan(const char* at) {
+  static chunk_bits scan(const typename Index::data& ix, const char* at) {
     constexpr std::size_t words = Half ? 4 : 8;
     chunk_bits c{0, 0, 0};
     std::uint64_t w[words];
@@ -107,7 +83,7 @@ struct kernel {
     if ((any & HIGH) == 0) {
       return c;
     }
-    constexpr const pair_tables& p = pairs<Index>;
+    const pair_tables& p = ix.kernels.portable;
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
     for (std::size_t j = 0; j < words; ++j) {
       std::uint64_t high = w[j] & HIGH;

@@ -17,7 +17,7 @@ struct kernel {
   using block = block16<bytes16>;
 
   template <class Index, bool Lfs, bool Half>
-  static chunk_bits scan(const char* at) {
+  static chunk_bits scan(const typename Index::data& ix, const char* at) {
     constexpr std::size_t vectors = Half ? 2 : 4;
     chunk_bits c{0, 0, 0};
     bytes16 v[vectors];
@@ -35,7 +35,7 @@ struct kernel {
     if (any.bits() == 0) {
       return c;
     }
-    constexpr const auto& t = Index::tables;
+    const auto& t = ix.tables;
     for (std::size_t j = 0; j < vectors; ++j) {
       const bytes16 next = bytes16::load(at + 16 * j + 1);
       bytes16 pairs = in_range(v[j], t.groups[0].first_lo, t.groups[0].first_hi) &

@@ -5,13 +5,12 @@
 #ifdef NAMARI_KERNEL_SSE2
 
 #include "libnamari/builtin_index.h"
+#include "libnamari/implementation_of.h"
 #include "libnamari/kernels/sse2/kernel.h"
 #include "libnamari/longest_match.h"
 
 namespace namari {
-const implementation sse2_implementation{"sse2", every_processor,
-                                         line_converter_of<sjis_index, sse2::kernel>(),
-                                         line_converter_of<utf8_index, sse2::kernel>()};
+const implementation sse2_implementation = implementation_of<sse2::kernel>("sse2", every_processor);
 
 }  // namespace namari
 
