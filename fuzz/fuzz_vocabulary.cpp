@@ -1,6 +1,7 @@
 // A vocabulary and a text, both from the input, converted over the
 // vocabulary as a line, as a line in two pieces and as a program's whole
-// text, must give what the plain model gives.  The input's first byte
+// text, by its trie and, where it has one, by its index on every kernel,
+// must give what the plain model gives.  The input's first byte
 // chooses the encoding and where the line is cut; the vocabulary is the
 // bytes before the first NUL NUL, the text those after it.
 #include <cstddef>
@@ -10,46 +11,26 @@
 #include <string_view>
 #include <vector>
 
+#include "libnamari/implementation.h"
 #include "libnamari/runtime_vocabulary.h"
+#include "libnamari/text_converter.h"
 #include "tests/model.h"
+#include "tests/runtime_converted.h"
 
 namespace {
 
 using namespace namari;
 
-std::string line_of(const runtime_vocabulary& v, std::string_view line) {
-  std::string out(v.growth * line.size(), '\0');
-  out.resize(convert_line(v, line, out.data()));
-  return out;
-}
-
-std::string in_two(const runtime_vocabulary& v, std::string_view line, std::size_t cut) {
-  std::string out(v.growth * line.size(), '\0');
-  const convert_progress front = convert_settled(v, line.substr(0, cut), out.data());
-  if (front.consumed > cut) {
-    std::abort();
-  }
-  out.resize(front.written +
-             convert_line(v, line.substr(front.consumed), out.data() + front.written));
-  return out;
-}
-
-// The whole lines of the text, as the line loop hands them on: in DOS text
-// only up to the first SUB, and without CRs.
-std::string lines_of(const runtime_vocabulary& v, std::string_view text, encoding e) {
-  if (e == encoding::sjis) {
-    text = text.substr(0, text.find('\x1a'));
-  }
-  std::string lines;
-  for (const char c : text.substr(0, text.rfind('\n') + 1)) {
-    if (e == encoding::utf8 || c != '\r') {
-      lines += c;
-    }
-  }
-  std::string out(2 * v.growth * lines.size(), '\0');
-  out.resize(e == encoding::sjis ? convert_dos_lines(v, lines, out.data())
-                                 : convert_unix_lines(v, lines, out.data()));
-  return out;
+// The line whole and in two, and the text's whole lines, by one converter.
+template <class Converter>
+bool agrees(const Converter& c, const model::converter& model, encoding e, std::string_view text,
+            std::size_t cut) {
+  const std::string_view line = text.substr(0, text.find('\n'));
+  const std::string expected = model.convert(line);
+  std::string_view whole = text.substr(0, e == encoding::sjis ? text.find('\x1a') : text.size());
+  whole = whole.substr(0, whole.rfind('\n') + 1);
+  return by(c, line) == expected && in_two_by(c, line, cut % (line.size() + 1)) == expected &&
+         lines_by(c, text, e) == model::program_output(e, model, whole);
 }
 
 }  // namespace
@@ -76,16 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const model::converter model = model::converter_of(e, entries);
   const std::string_view text = input.substr(split + 2);
-  const std::string_view line = text.substr(0, text.find('\n'));
-  const std::string expected = model.convert(line);
-  if (line_of(v, line) != expected ||
-      in_two(v, line, (data[0] >> 1) % (line.size() + 1)) != expected) {
+  if (!agrees(trie_of{v}, model, e, text, data[0] >> 1)) {
     std::abort();
   }
-  std::string_view whole = text.substr(0, e == encoding::sjis ? text.find('\x1a') : text.size());
-  whole = whole.substr(0, whole.rfind('\n') + 1);
-  if (lines_of(v, text, e) != model::program_output(e, model, whole)) {
-    std::abort();
+  // By the vocabulary's index, where it has one, on every kernel.
+  for (const implementation* kernel : runnable_implementations()) {
+    set_active_implementation(*kernel);
+    if (!agrees(text_converter(v), model, e, text, data[0] >> 1)) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -118,21 +118,20 @@ inline constexpr unsigned MAX_HASH_BITS = 12;
 
 // A multiplier that sends each of n distinct codes to a slot of its own: the
 // smallest table, up to 4096 slots, for which one of the tried multipliers
-// does; bits 0 when none does.  `taken` has room for 4096 slots.
+// does; bits 0 when none does.  `taken` has room for 4096 slots, all false,
+// and is left so.
 constexpr hash_choice find_hash(const std::uint32_t* codes, std::size_t n, bool* taken) {
   for (unsigned bits = 4; bits <= MAX_HASH_BITS; ++bits) {
     std::uint32_t multiplier = 0x9E3779B1u;
     for (int attempt = 0; attempt < 2000; ++attempt) {
-      for (std::size_t i = 0; i < (std::size_t{1} << bits); ++i) {
-        taken[i] = false;
+      std::size_t placed = 0;
+      while (placed < n && !taken[(codes[placed] * multiplier) >> (32 - bits)]) {
+        taken[(codes[placed++] * multiplier) >> (32 - bits)] = true;
       }
-      bool fits = true;
-      for (std::size_t i = 0; i < n && fits; ++i) {
-        const std::uint32_t slot = (codes[i] * multiplier) >> (32 - bits);
-        fits = !taken[slot];
-        taken[slot] = true;
+      for (std::size_t i = 0; i < placed; ++i) {
+        taken[(codes[i] * multiplier) >> (32 - bits)] = false;
       }
-      if (fits) {
+      if (placed == n) {
         return {multiplier, bits};
       }
       multiplier = (multiplier * 1664525u + 1013904223u) | 1u;

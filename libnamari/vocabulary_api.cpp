@@ -257,6 +257,9 @@ size_t namari_convert(const namari_vocabulary* vocabulary, const char* line, siz
     return is_sjis(vocabulary->chars) ? namari_convert_sjis(line, size, out)
                                       : namari_convert_utf8(line, size, out);
   }
+  if (replaced == nullptr) {
+    return text_converter(*vocabulary->runtime).convert_line({line, size}, out);
+  }
   const runtime_vocabulary* v = runtime_of(vocabulary);
   if (v == nullptr) {
     return is_sjis(vocabulary->chars) ? namari_convert_sjis(line, size, out)
@@ -264,7 +267,7 @@ size_t namari_convert(const namari_vocabulary* vocabulary, const char* line, siz
   }
   c_sink sink{replaced, context, 0, 0};
   const replacement_sink to{to_c, &sink};
-  return convert_line(*v, {line, size}, out, replaced == nullptr ? nullptr : &to);
+  return convert_line(*v, {line, size}, out, &to);
 }
 
 size_t namari_convert_front(const namari_vocabulary* vocabulary, const char* front, size_t size,

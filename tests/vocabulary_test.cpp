@@ -16,6 +16,7 @@
 #include "tests/model.h"
 #include "tests/random_text.h"
 #include "tests/random_vocabulary.h"
+#include "tests/runtime_converted.h"
 
 namespace namari {
 namespace {
@@ -144,58 +145,6 @@ TEST(VocabularyFile, SourcesOverABase) {
   load(twice, encoding::utf8, {{"a.tsv", "x\ty\nです\tだ\n"}, {"b.tsv", "\n\nです\tだす\n"}},
        builtin(encoding::utf8));
   EXPECT_EQ(twice.errors, "b.tsv:3: the same key as a.tsv:2\n");
-}
-
-// A vocabulary's trie alone, called as a text_converter is, which takes
-// its index where it has one.
-struct trie_of {
-  const runtime_vocabulary& v;
-  std::size_t growth() const { return v.growth; }
-  std::size_t convert_line(std::string_view line, char* out) const {
-    return namari::convert_line(v, line, out);
-  }
-  convert_progress convert_settled(std::string_view front, char* out) const {
-    return namari::convert_settled(v, front, out);
-  }
-  std::size_t convert_dos_lines(std::string_view lines, char* out) const {
-    return namari::convert_dos_lines(v, lines, out);
-  }
-  std::size_t convert_unix_lines(std::string_view lines, char* out) const {
-    return namari::convert_unix_lines(v, lines, out);
-  }
-};
-
-template <class Converter>
-std::string by(const Converter& c, std::string_view line) {
-  std::string out(c.growth() * line.size(), '\0');
-  out.resize(c.convert_line(line, out.data()));
-  return out;
-}
-
-// As a long line is converted: the settled front, then the rest.
-template <class Converter>
-std::string in_two_by(const Converter& c, std::string_view line, std::size_t cut) {
-  std::string out(c.growth() * line.size(), '\0');
-  const convert_progress front = c.convert_settled(line.substr(0, cut), out.data());
-  EXPECT_LE(front.consumed, cut);
-  out.resize(front.written +
-             c.convert_line(line.substr(front.consumed), out.data() + front.written));
-  return out;
-}
-
-template <class Converter>
-std::string lines_by(const Converter& c, std::string_view text, encoding program) {
-  // Whole lines only, as the line loop hands them on; DOS text without CR.
-  std::string lines;
-  for (const char ch : text.substr(0, text.rfind('\n') + 1)) {
-    if (program == encoding::utf8 || ch != '\r') {
-      lines += ch;
-    }
-  }
-  std::string out(2 * c.growth() * lines.size(), '\0');
-  out.resize(program == encoding::sjis ? c.convert_dos_lines(lines, out.data())
-                                       : c.convert_unix_lines(lines, out.data()));
-  return out;
 }
 
 // Random vocabularies, and texts of their keys cut and whole, converted by
