@@ -119,9 +119,13 @@ inline constexpr unsigned MAX_HASH_BITS = 12;
 // A multiplier that sends each of n distinct codes to a slot of its own: the
 // smallest table, up to 4096 slots, for which one of the tried multipliers
 // does; bits 0 when none does.  `taken` has room for 4096 slots, all false,
-// and is left so.
+// and is left so.  Tables of fewer slots than codes are not tried.
 constexpr hash_choice find_hash(const std::uint32_t* codes, std::size_t n, bool* taken) {
-  for (unsigned bits = 4; bits <= MAX_HASH_BITS; ++bits) {
+  unsigned fewest = 4;
+  while (fewest < MAX_HASH_BITS && (std::size_t{1} << fewest) < n) {
+    ++fewest;
+  }
+  for (unsigned bits = fewest; bits <= MAX_HASH_BITS; ++bits) {
     std::uint32_t multiplier = 0x9E3779B1u;
     for (int attempt = 0; attempt < 2000; ++attempt) {
       std::size_t placed = 0;

@@ -26,9 +26,9 @@ enum class line_ends {
   kept,  // each LF, or CR LF, ends a line and is written as it stands
 };
 
-// One conversion's view of the index: a compiled index's tables are static
+// One conversion by the index: a compiled index's tables are static
 // constants, which the compiler folds in wherever they are read; a runtime
-// one's are read through `ix`.
+// one's are read through `ix`, a copy of what it holds.
 template <class Index, class Kernel>
 class longest_match {
   using chars = typename Index::chars;
@@ -182,7 +182,7 @@ class longest_match {
     std::size_t replacement_size;
   };
 
-  const typename Index::data& ix;
+  const typename Index::data ix;
 
   std::uint32_t slot_of(std::uint32_t code) const {
     return (code * ix.hash.multiplier) >> (32 - ix.hash.bits);
@@ -360,8 +360,10 @@ class longest_match {
     const std::size_t n = line.size();
     cursor c{in, out, 0};
     std::size_t base = 0;
+    // The loop's own copy, which no call outside it sees.
+    const longest_match loop{ix};
     for (; base < stop && base + REACH <= n; base += CHUNK) {
-      c = convert_chunk<Ends, false>(in + base, in + n, in + stop, c);
+      c = loop.convert_chunk<Ends, false>(in + base, in + n, in + stop, c);
     }
     if (base >= stop) {
       const std::size_t to = finish_at(line, stop, static_cast<std::size_t>(c.p - in));
@@ -534,16 +536,16 @@ constexpr indexed_converter indexed_converter_of() {
   using match = longest_match<Index, Kernel>;
   return {
       [](const runtime_index& ix, std::string_view line, char* out) {
-        return match{ix}.convert_line(line, out);
+        return match{runtime_index_view(ix)}.convert_line(line, out);
       },
       [](const runtime_index& ix, std::string_view front, char* out) {
-        return match{ix}.convert_settled(front, out);
+        return match{runtime_index_view(ix)}.convert_settled(front, out);
       },
       [](const runtime_index& ix, std::string_view lines, char* out) {
-        return match{ix}.convert_dos_lines(lines, out);
+        return match{runtime_index_view(ix)}.convert_dos_lines(lines, out);
       },
       [](const runtime_index& ix, std::string_view lines, char* out) {
-        return match{ix}.convert_unix_lines(lines, out);
+        return match{runtime_index_view(ix)}.convert_unix_lines(lines, out);
       },
   };
 }

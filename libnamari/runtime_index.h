@@ -68,12 +68,43 @@ struct runtime_index {
 // out (`index` is then as it was: none).  Not thread-safe for one index.
 bool make_runtime_index(encoding e, const vocabulary_table& table, runtime_index& index);
 
+// What a conversion reads of a runtime index, the index's own members
+// under the same names: a copy of it lives in each conversion, where
+// nothing written to the output can change it, and the compiler may keep
+// it in registers.
+struct runtime_index_view {
+  struct view_tables {
+    const first_character_tables& nibbles;
+    const indexed_key* keys;
+    const std::uint32_t* codes;
+    const std::uint64_t* seconds;
+    const first_char_slot* slots;
+    const char* pool;
+    const byte_pair_ranges* groups;
+    std::size_t group_count;
+    std::size_t longest;
+    std::size_t longest_replacement;
+  };
+  view_tables tables;
+  hash_choice hash;
+  const kernel_tables& kernels;
+
+  explicit runtime_index_view(const runtime_index& ix)
+      : tables{ix.tables.nibbles, ix.tables.keys,
+               ix.tables.codes,   ix.tables.seconds,
+               ix.tables.slots,   ix.tables.pool,
+               ix.tables.groups,  ix.tables.group_count,
+               ix.tables.longest, ix.tables.longest_replacement},
+        hash(ix.hash),
+        kernels(ix.kernels) {}
+};
+
 // What the converter knows of a runtime index before it is made
 // (compiled_index.h says what each member is for).
 template <class Chars, std::size_t Width>
 struct runtime_index_of {
   using chars = Chars;
-  using data = runtime_index;
+  using data = runtime_index_view;
   static constexpr std::size_t first_width = Width;
   // A key is at least one character; a replacement at most MAX_REPLACEMENT.
   static constexpr std::size_t growth = (MAX_REPLACEMENT + Width - 1) / Width;
