@@ -46,10 +46,9 @@ TEST(Process, PrintedVocabularyGivesTheSameBytes) {
   unlink(file.c_str());
 }
 
-// A vocabulary whose replacements grow far more than twice, on lines far
-// longer than the line buffer, against the model.
-TEST(Process, AgreesWithTheModelOnRandomVocabularies) {
-  random_vocabulary random(8, program().enc);
+// Three random vocabularies, each on long lines and short, as the model
+// converts them.
+void agrees_on_random_vocabularies(random_vocabulary& random) {
   for (int i = 0; i < 3; ++i) {
     random.make(10 + random.below(20));
     const std::string file = with_file("random.tsv", random.file());
@@ -63,6 +62,16 @@ TEST(Process, AgreesWithTheModelOnRandomVocabularies) {
     const model::converter model = model::converter_of(program().enc, random.entries());
     ASSERT_TRUE(r.out == model::program_output(program().enc, model, input)) << "vocabulary " << i;
     unlink(file.c_str());
+  }
+}
+
+// A vocabulary whose replacements grow far more than twice, on lines far
+// longer than the line buffer, against the model; with keys of kana and
+// kanji alone, converted through their index.
+TEST(Process, AgreesWithTheModelOnRandomVocabularies) {
+  for (const bool wide : {false, true}) {
+    random_vocabulary random(8, program().enc, wide);
+    agrees_on_random_vocabularies(random);
   }
 }
 
