@@ -1,5 +1,6 @@
 #include "libnamari/runtime_vocabulary.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -71,15 +72,16 @@ char* put(char* q, std::string_view bytes) {
 const char* next_candidate(const char* p, const char* stop, unsigned char lowest,
                            unsigned char highest) {
 #if defined(__SSE2__)
-  const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i below = _mm_set1_epi8(static_cast<char>((lowest ^ 0x80) - 1));
-  const __m128i above = _mm_set1_epi8(static_cast<char>((highest ^ 0x80) + 1));
-  while (stop - p >= 16) {
-    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), bias);
-    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmplt_epi8(v, above));
-    const int mask = _mm_movemask_epi8(in);
-    if (mask != 0) {
-      return p + __builtin_ctz(static_cast<unsigned>(mask));
+  // A byte is in the range when b - lowest, taken modulo 256, is at most
+  // highest - lowest: with 0x80 added, one signed comparison.  An empty
+  // range (no keys) is left to the loop below.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - lowest));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>((highest - lowest) ^ 0x80));
+  while (lowest <= highest && stop - p >= 16) {
+    const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), shift);
+    const int in = _mm_movemask_epi8(_mm_cmpgt_epi8(v, limit)) ^ 0xFFFF;
+    if (in != 0) {
+      return p + __builtin_ctz(static_cast<unsigned>(in));
     }
     p += 16;
   }
@@ -128,25 +130,42 @@ inline char* copy_bytes(char* q, const char* from, std::size_t n) {
 }
 
 // What the trie finds at `p`, a character start in a line that ends at
+// `end`, whose first entry marks it FURTHER: the walk from the node of a
+// key's first character, or the root's children's answer.
+template <encoding E>
+__attribute__((always_inline)) inline trie_match resolve_further(const trie_view& trie,
+                                                                 std::uint32_t entry, const char* p,
+                                                                 const char* end) {
+  trie_view::first_character first{entry >> 3, entry & trie_view::BYTES};
+  if (first.node == trie_view::ROOT) {
+    if (first.bytes != 0) {
+      return {first.bytes, 0};  // a byte outside the keys' first bytes
+    }
+    first = first_in_table<E>(trie, p, end);
+    // The root stands for no key: its row is 0.
+    const trie_node& node = trie.node(first.node);
+    if (first.node == trie_view::ROOT || node.count == 0) {
+      return {first.bytes, node.row};
+    }
+  }
+  const trie_match m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
+  return m.size != 0 ? m : trie_match{first.bytes, 0};
+}
+
+// What the trie finds at `p`, a character start in a line that ends at
 // `end`: the bytes taken, with 1 + the row of their replacement, or row 0
 // when they are kept as they stand (a character that begins no key, or a
 // key cut off by the line's end).
 template <encoding E>
 __attribute__((always_inline)) inline trie_match resolve(const trie_view& trie, const char* p,
                                                          const char* end) {
-  const std::uint32_t entry =
-      end - p > static_cast<std::ptrdiff_t>(trie_view::PAGE_BYTES<E>) ? trie.first_entry<E>(p) : 0;
-  const trie_view::first_character first = entry != 0
-                                               ? trie_view::first_character{entry >> 3, entry & 7}
-                                               : first_in_table<E>(trie, p, end);
-  // The root stands for no key: its row is 0, and it is walked from only
-  // where a key's first character is.
-  const trie_node& node = trie.node(first.node);
-  if ((first.node != trie_view::ROOT) & (node.count != 0)) {
-    const trie_match m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
-    return m.size != 0 ? m : trie_match{first.bytes, 0};
+  const std::uint32_t entry = end - p > static_cast<std::ptrdiff_t>(trie_view::PAGE_BYTES<E>)
+                                  ? trie.first_entry<E>(p)
+                                  : trie_view::FURTHER;
+  if ((entry & trie_view::FURTHER) == 0) {
+    return {entry & trie_view::BYTES, entry >> 3};
   }
-  return {first.bytes, node.row};
+  return resolve_further<E>(trie, entry, p, end);
 }
 
 // The bytes a character, or its replacement, is written in at once, where
@@ -215,18 +234,26 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
     const vocabulary_row* const rows = v.table.rows();
     const char* const pool = v.table.pool();
     q = copy_bytes(q, copied, static_cast<std::size_t>(p - copied));
-    while (p < last && end - p >= static_cast<std::ptrdiff_t>(STEP)) {
-      if (outside(p)) {
-        // In Shift_JIS a run skipped is of bytes below 0x80 alone, and
-        // may be none: the character is then resolved as any other.
-        const char* const run = p;
-        skip_run();
-        if (p != run) {
-          q = copy_bytes(q, run, static_cast<std::size_t>(p - run));
-          continue;
+    const std::size_t steps =
+        line.size() >= STEP ? std::min(stop, line.size() - STEP + 1) : std::size_t{0};
+    const char* const last_step = line.data() + steps;
+    while (p < last_step) {
+      const std::uint32_t entry = trie.first_entry<E>(p);
+      trie_match m{entry & trie_view::BYTES, entry >> 3};
+      if ((entry & trie_view::FURTHER) != 0) {
+        // A byte outside the range of the keys' first bytes may begin a
+        // run to skip: in Shift_JIS one of bytes below 0x80 alone, which
+        // may be none, and the character is then resolved as any other.
+        if ((entry >> 3) == trie_view::ROOT && outside(p)) {
+          const char* const run = p;
+          skip_run();
+          if (p != run) {
+            q = copy_bytes(q, run, static_cast<std::size_t>(p - run));
+            continue;
+          }
         }
+        m = resolve_further<E>(trie, entry, p, end);
       }
-      const trie_match m = resolve<E>(trie, p, end);
       const vocabulary_row row = rows[m.row != 0 ? m.row - 1 : 0];
       const char* const from = m.row != 0 ? pool + row.replacement : p;
       const std::size_t n = m.row != 0 ? row.replacement_size : m.size;

@@ -121,27 +121,29 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
 namespace {
 
 // The pages shared by the positions where no key starts, by how far the
-// next character starts; SLOW sends the lookup to the hash table.
-enum : std::uint16_t { SLOW, STEP1, STEP2, STEP3, SHARED_PAGES };
+// next character starts, and whether the position's first byte is outside
+// the range of the keys' first bytes; SLOW sends the lookup to the root's
+// children.
+enum : std::uint16_t { SLOW, STEP1, STEP2, STEP3, OUT1, OUT2, OUT3, SHARED_PAGES };
 
 bool continuation(std::size_t b) {
   return b >= 0x80 && b <= 0xBF;
 }
 
-// The shared page for a position whose first bytes are `top` (two in
-// UTF-8, one in Shift_JIS).
+// The shared page for a position whose first bytes are b0 and, in UTF-8,
+// b1; `out` when b0 is a byte the converter may pass over in a run.
 template <encoding E>
-std::uint16_t shared_page(std::size_t top) {
+std::uint16_t shared_page(std::size_t b0, std::size_t b1, bool out) {
+  std::uint16_t step = STEP1;
   if constexpr (E == encoding::utf8) {
-    const std::size_t b0 = top >> 8;
-    if (b0 < 0xC2 || b0 > 0xF4 || !continuation(top & 0xFF)) {
-      return STEP1;  // a byte of its own, or a lead byte whose character is cut
+    if (b0 >= 0xC2 && b0 <= 0xF4 && continuation(b1)) {
+      const std::size_t width = trie_width<E>(static_cast<unsigned char>(b0));
+      step = width == 2 ? STEP2 : width == 3 ? STEP3 : SLOW;
     }
-    const std::size_t width = trie_width<E>(static_cast<unsigned char>(b0));
-    return width == 2 ? STEP2 : width == 3 ? STEP3 : SLOW;
   } else {
-    return trie_width<E>(static_cast<unsigned char>(top)) == 2 ? STEP2 : STEP1;
+    step = trie_width<E>(static_cast<unsigned char>(b0)) == 2 ? STEP2 : STEP1;
   }
+  return out && step != SLOW ? static_cast<std::uint16_t>(step - STEP1 + OUT1) : step;
 }
 
 // A shared page's entry for the byte after those.
@@ -153,8 +155,10 @@ std::uint32_t shared_entry(std::uint16_t page, std::size_t after) {
       return 2;
     case STEP3:
       return continuation(after) ? 3 : 1;
+    case SLOW:
+      return trie_view::FURTHER;
     default:
-      return 0;
+      return trie_view::FURTHER | shared_entry(page - OUT1 + STEP1, after);
   }
 }
 
@@ -163,7 +167,7 @@ std::uint32_t shared_entry(std::uint16_t page, std::size_t after) {
 // Gives each first bytes of a key's first character that choose a page a
 // page of its own (a character shorter than them, whatever bytes follow
 // it), made from the shared page it replaces; then puts each first
-// character's node into its page: into the entry of its byte after those,
+// character's entry into its page: into the entry of its byte after those,
 // or when it has none, into every entry.
 template <encoding E>
 bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
@@ -172,15 +176,18 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
   if (!first_pages_.assign(tops, SLOW)) {
     return false;
   }
-  // In UTF-8 the shared page of a first byte is one for a continuation
-  // byte after it and another for any other.
-  for (std::size_t top = 0; top < tops; top += 256) {
-    const std::uint16_t cut = shared_page<E>(top);
-    const std::uint16_t whole = shared_page<E>(top | 0x80);
-    for (std::size_t b = 0; b < 256; ++b) {
-      first_pages_[top | b] = E == encoding::sjis ? shared_page<E>(b)
-                              : continuation(b)   ? whole
-                                                  : cut;
+  // The bytes the converter passes over in runs: in UTF-8 any outside
+  // the range of the keys' first bytes, in Shift_JIS those below 0x80 when
+  // no key begins there.
+  const auto out = [this](std::size_t b0) {
+    if (E == encoding::sjis && (lowest_first_ < 0x80 || b0 >= 0x80)) {
+      return false;
+    }
+    return b0 < lowest_first_ || b0 > highest_first_;
+  };
+  for (std::size_t b0 = 0; b0 < 256; ++b0) {
+    for (std::size_t b1 = 0; b1 < tops >> 8; ++b1) {
+      first_pages_[trie_view::top_of(b0, b1)] = shared_page<E>(b0, b1, out(b0));
     }
   }
   // The shared page each page of its own replaced.
@@ -190,27 +197,35 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
       return false;
     }
   }
-  // The first places of the top table whose first bytes are the key's
-  // first character's (or some of it), and how many.
-  const auto places = [](std::string_view key, std::size_t width) {
-    std::size_t top = 0;
-    for (std::size_t i = 0; i < chosen; ++i) {
-      top = top << 8 | (i < width ? static_cast<unsigned char>(key[i]) : 0);
+  // The first place of the top table whose first bytes are the key's
+  // first character's (or some of it), how many there are, and how far
+  // apart: a character shorter than the bytes has a place for each byte
+  // after it.
+  struct places {
+    std::size_t first;
+    std::size_t count;
+    std::size_t apart;
+  };
+  const auto places_of = [](std::string_view key, std::size_t width) {
+    const auto b0 = static_cast<unsigned char>(key[0]);
+    if (chosen == 1) {
+      return places{b0, 1, 1};
     }
-    return std::pair{top, width < chosen ? std::size_t{1} << (8 * (chosen - width)) : 1};
+    return width == 1 ? places{trie_view::top_of(b0, 0), 256, trie_view::top_of(0, 1)}
+                      : places{trie_view::top_of(b0, static_cast<unsigned char>(key[1])), 1, 1};
   };
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view key = table.key(i);
     const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[0]));
-    const auto [top, count] = places(key, width);
-    if (width > chosen + 1 || first_pages_[top] >= SHARED_PAGES) {
+    const places at = places_of(key, width);
+    if (width > chosen + 1 || first_pages_[at.first] >= SHARED_PAGES) {
       continue;  // a four-byte character of UTF-8, or a page already its own
     }
-    if (replaced.size() > 0xFFFF || !replaced.push_back(first_pages_[top])) {
+    if (replaced.size() > 0xFFFF || !replaced.push_back(first_pages_[at.first])) {
       return false;
     }
-    for (std::size_t j = 0; j < count; ++j) {
-      first_pages_[top + j] = static_cast<std::uint16_t>(replaced.size() - 1);
+    for (std::size_t j = 0; j < at.count; ++j) {
+      first_pages_[at.first + j * at.apart] = static_cast<std::uint16_t>(replaced.size() - 1);
     }
   }
   if (!first_entries_.assign(replaced.size() << 8, 0)) {
@@ -231,9 +246,13 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
     if (width > chosen + 1 || (i > 0 && part(table.key(i - 1), 0, width) == part(key, 0, width))) {
       continue;  // a four-byte character of UTF-8, or a first character met already
     }
+    const std::uint32_t n = view().child(ROOT, trie_code(key.data(), width));
+    // A character that no key goes on from is settled by its entry: its
+    // row instead of its node.
     const std::uint32_t entry =
-        view().child(ROOT, trie_code(key.data(), width)) << 3 | static_cast<std::uint32_t>(width);
-    const std::size_t page = std::size_t{first_pages_[places(key, width).first]} << 8;
+        (nodes_[n].count != 0 ? n << 3 | trie_view::FURTHER : nodes_[n].row << 3) |
+        static_cast<std::uint32_t>(width);
+    const std::size_t page = std::size_t{first_pages_[places_of(key, width).first]} << 8;
     if (width > chosen) {
       first_entries_[page | static_cast<unsigned char>(key[chosen])] = entry;
     } else {

@@ -9,11 +9,13 @@
 // Every character of a text is looked up as a key's first, so that lookup
 // takes two loads and no test of the bytes: a table by a position's first
 // two bytes (one in Shift_JIS) gives a page, and the page, by the byte
-// after them, the node of the key's first character there, or where none
-// is, how far the next character starts.  Pages that hold no key's first
-// character are shared, one for each such step.  A four-byte character of
-// UTF-8 and a character at the line's end are looked up among the root's
-// children.
+// after them, an entry that settles most characters by itself: the key
+// the character alone is, or none and how far the next character starts.
+// Only a character that keys go on from, a byte below or above every key's
+// first byte (where a run of such may be passed over) and a four-byte
+// character of UTF-8 are marked to be looked at further.  Pages that hold
+// no key's first character are shared, one for each such kind of entry.
+// A character at the line's end is looked up among the root's children.
 //
 // The longest key at a position is found by walking from the root, one
 // character of the text at a time, for as long as a node follows: at most
@@ -109,10 +111,22 @@ struct trie_view {
   // The number of the node for the character `code` after node `parent`,
   // or ROOT when there is none.
   std::uint32_t child(std::uint32_t parent, std::uint32_t code) const {
-    const trie_node& n = nodes[parent];
-    if (parent != ROOT && !may_follow(n, code)) {
+    if (parent != ROOT && !may_follow(nodes[parent], code)) {
       return ROOT;
     }
+    return search(nodes[parent], code);
+  }
+
+  // The same after a node that is not the root, whose filter always counts.
+  std::uint32_t child_of(std::uint32_t parent, std::uint32_t code) const {
+    if (!may_follow(nodes[parent], code)) {
+      return ROOT;
+    }
+    return search(nodes[parent], code);
+  }
+
+  // The child of `n` for the character `code`, or ROOT.
+  std::uint32_t search(const trie_node& n, std::uint32_t code) const {
     const std::uint32_t* first = codes + n.children;
     std::uint32_t count = n.count;
     // Halves the children down to a few, then scans them.
@@ -133,11 +147,11 @@ struct trie_view {
     return ROOT;
   }
 
-  // What a page's entry says of the character at a position: the node of
-  // the key's first character there, or ROOT and the bytes to move on by.
+  // A node found for a key's first character, and the character's bytes;
+  // or ROOT and the bytes to move on by.
   struct first_character {
     std::uint32_t node;
-    std::size_t bytes;  // the character's when there is a node
+    std::size_t bytes;
   };
 
   // The bytes of a position that choose its page: two in UTF-8, one in
@@ -145,14 +159,28 @@ struct trie_view {
   template <encoding E>
   static constexpr std::size_t PAGE_BYTES = E == encoding::utf8 ? 2 : 1;
 
+  // The place in first_pages of a position's first bytes, `b0` and in
+  // UTF-8 `b1`: as a little-endian load of them reads, so that no swap of
+  // the bytes is needed.
+  static constexpr std::size_t top_of(std::size_t b0, std::size_t b1) { return b1 << 8 | b0; }
+
+  // An entry of a page: the character's bytes, or the bytes to move on by
+  // (BYTES); FURTHER when the entry does not settle the position; and
+  // above those (>> 3), with FURTHER the node to walk on from, without it
+  // 1 + the row of the key that the character alone is, or 0 for none.
+  // FURTHER with no node: a byte outside the range of the keys' first
+  // bytes (with the bytes to move on by), or a character to be looked up
+  // among the root's children (with none).
+  static constexpr std::uint32_t BYTES = 3;
+  static constexpr std::uint32_t FURTHER = 4;
+
   // The entry for the position `p`, which has at least PAGE_BYTES + 1
-  // bytes of its line: its node << 3 | its bytes; 0 when it is to be
-  // looked up among the root's children.
+  // bytes of its line.
   template <encoding E>
   std::uint32_t first_entry(const char* p) const {
     std::size_t top = static_cast<unsigned char>(p[0]);
     if constexpr (E == encoding::utf8) {
-      top = top << 8 | static_cast<unsigned char>(p[1]);
+      top = top_of(top, static_cast<unsigned char>(p[1]));
     }
     return first_entries[std::size_t{first_pages[top]} << 8 |
                          static_cast<unsigned char>(p[PAGE_BYTES<E>])];
@@ -266,12 +294,28 @@ __attribute__((always_inline)) inline trie_match longest_key_from(trie_view trie
   if (trie.node(node).row != 0) {
     best = {first, trie.node(node).row};
   }
+  // While four bytes of the line are left, a character's code is the
+  // masked load of them, with no test of its width against the line's end.
+  while (end - p >= 4) {
+    const lead_byte& lead = lead_bytes<E>[static_cast<unsigned char>(*p)];
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, p, 4);
+    const std::uint32_t next = trie.child_of(node, bytes & lead.mask);
+    if (next == trie_view::ROOT) {
+      return best;
+    }
+    node = next;
+    p += lead.width;
+    if (trie.node(node).row != 0) {
+      best = {static_cast<std::size_t>(p - at), trie.node(node).row};
+    }
+  }
   while (p < end) {
     const trie_char c = trie_char_at<E>(p, end);
     if (c.width == 0) {
       break;
     }
-    const std::uint32_t next = trie.child(node, c.code);
+    const std::uint32_t next = trie.child_of(node, c.code);
     if (next == trie_view::ROOT) {
       return best;
     }

@@ -165,6 +165,10 @@ void agrees_with_the_model(encoding e, random_vocabulary& random, int rounds, Ma
       ASSERT_EQ(hex(by(c, line)), hex(expected)) << hex(line) << "\n" << file;
       const std::size_t cut = random.below(line.size() + 1);
       ASSERT_EQ(hex(in_two_by(c, line, cut)), hex(expected)) << hex(line) << " at " << cut;
+      // The line's front as a line of its own, the rest of it still in
+      // memory after it: no walk may read past the end it was given.
+      const std::string_view front = std::string_view(line).substr(0, cut);
+      ASSERT_EQ(hex(by(c, front)), hex(model.convert(front))) << hex(line) << " to " << cut;
     }
     const std::string text = random.text(20);
     const std::string whole = text.substr(0, text.rfind('\n') + 1);
