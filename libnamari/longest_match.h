@@ -26,6 +26,10 @@ enum class line_ends {
   kept,  // each LF, or CR LF, ends a line and is written as it stands
 };
 
+// An object of a compiled index's type, which stands for it.
+template <class Index>
+inline constexpr Index compiled_index{};
+
 // One conversion by the index: a compiled index's tables are static
 // constants, which the compiler folds in wherever they are read; a runtime
 // one's are read through `ix`, a copy of what it holds.
@@ -474,12 +478,28 @@ class longest_match {
     return convert(front, stop, out);
   }
 
-  std::size_t convert_dos_lines(std::string_view lines, char* out) const {
+  __attribute__((noinline)) std::size_t convert_dos_lines(std::string_view lines, char* out) const {
     return convert<line_ends::crlf>(lines, lines.size(), out).written;
   }
 
-  std::size_t convert_unix_lines(std::string_view lines, char* out) const {
+  __attribute__((noinline)) std::size_t convert_unix_lines(std::string_view lines,
+                                                           char* out) const {
     return convert<line_ends::kept>(lines, lines.size(), out).written;
+  }
+
+  // The same for a compiled index, called through a pointer with no
+  // object: its object holds nothing.
+  static std::size_t compiled_line(std::string_view line, char* out) {
+    return longest_match(compiled_index<Index>).convert_line(line, out);
+  }
+  static convert_progress compiled_settled(std::string_view front, char* out) {
+    return longest_match(compiled_index<Index>).convert_settled(front, out);
+  }
+  static std::size_t compiled_dos_lines(std::string_view lines, char* out) {
+    return longest_match(compiled_index<Index>).convert_dos_lines(lines, out);
+  }
+  static std::size_t compiled_unix_lines(std::string_view lines, char* out) {
+    return longest_match(compiled_index<Index>).convert_unix_lines(lines, out);
   }
 
   // Where conversion stops: at `p`, past a key that reaches `stop`, or else
@@ -511,21 +531,12 @@ class longest_match {
   }
 };
 
-// An object of a compiled index's type, which stands for it.
-template <class Index>
-inline constexpr Index compiled_index{};
-
 // The converter's entries for one compiled vocabulary and one kernel.
 template <class Index, class Kernel>
 constexpr line_converter line_converter_of() {
   using match = longest_match<Index, Kernel>;
-  constexpr const Index& ix = compiled_index<Index>;
-  return {
-      [](std::string_view line, char* out) { return match{ix}.convert_line(line, out); },
-      [](std::string_view front, char* out) { return match{ix}.convert_settled(front, out); },
-      [](std::string_view lines, char* out) { return match{ix}.convert_dos_lines(lines, out); },
-      [](std::string_view lines, char* out) { return match{ix}.convert_unix_lines(lines, out); },
-  };
+  return {match::compiled_line, match::compiled_settled, match::compiled_dos_lines,
+          match::compiled_unix_lines};
 }
 
 #ifdef NAMARI_RUNTIME_INDEX

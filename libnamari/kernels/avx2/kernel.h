@@ -50,9 +50,13 @@ NAMARI_AVX2_TARGET inline __m256i in_buckets(const std::uint8_t (&high_row)[32],
 // The 32 positions at `at`, whose first bytes are `first`: those that may
 // begin a key, and (with Leads) those that hold a lead byte.  Each byte is
 // split into its four-bit halves once, for both sets of buckets.
+// Compiled into the scan, and so into the converter's loops, where its
+// constants stay in registers (the compiler, left to itself, may call it).
 template <class Index, bool Leads>
-NAMARI_AVX2_TARGET inline void scan32(const typename Index::data& ix, const char* at, __m256i first,
-                                      std::uint32_t& marks, std::uint32_t& leads) {
+NAMARI_AVX2_TARGET __attribute__((always_inline)) inline void scan32(const typename Index::data& ix,
+                                                                     const char* at, __m256i first,
+                                                                     std::uint32_t& marks,
+                                                                     std::uint32_t& leads) {
   const scan_tables& t = ix.kernels.avx2;
   const __m256i nibble = row(t.nibble);
   __m256i alone = _mm256_set1_epi8(-1);
