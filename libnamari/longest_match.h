@@ -478,12 +478,11 @@ class longest_match {
     return convert(front, stop, out);
   }
 
-  __attribute__((noinline)) std::size_t convert_dos_lines(std::string_view lines, char* out) const {
+  std::size_t convert_dos_lines(std::string_view lines, char* out) const {
     return convert<line_ends::crlf>(lines, lines.size(), out).written;
   }
 
-  __attribute__((noinline)) std::size_t convert_unix_lines(std::string_view lines,
-                                                           char* out) const {
+  std::size_t convert_unix_lines(std::string_view lines, char* out) const {
     return convert<line_ends::kept>(lines, lines.size(), out).written;
   }
 
@@ -496,12 +495,21 @@ class longest_match {
     return longest_match(compiled_index<Index>).convert_settled(front, out);
   }
   static std::size_t compiled_dos_lines(std::string_view lines, char* out) {
-    return longest_match(compiled_index<Index>).convert_dos_lines(lines, out);
+    return compiled_lines<line_ends::crlf>(lines, out);
   }
   static std::size_t compiled_unix_lines(std::string_view lines, char* out) {
-    return longest_match(compiled_index<Index>).convert_unix_lines(lines, out);
+    return compiled_lines<line_ends::kept>(lines, out);
   }
 
+ private:
+  // The compiled index's many-line loops, each a function of its own,
+  // which measured faster than the loop compiled into its entry.
+  template <line_ends Ends>
+  __attribute__((noinline)) static std::size_t compiled_lines(std::string_view lines, char* out) {
+    return longest_match(compiled_index<Index>).convert<Ends>(lines, lines.size(), out).written;
+  }
+
+ public:
   // Where conversion stops: at `p`, past a key that reaches `stop`, or else
   // at the first character boundary at or after `stop`.  A character starts
   // at `p`.
