@@ -11,20 +11,6 @@ namespace namari {
 
 namespace {
 
-// The tables as fill_index writes them.
-struct writable_tables {
-  first_character_tables nibbles;
-  indexed_key* keys;
-  std::uint32_t* codes;
-  std::uint64_t* seconds;
-  first_char_slot* slots;
-  char* pool;
-  byte_pair_ranges groups[MAX_GROUPS];
-  std::size_t group_count;
-  std::size_t longest;
-  std::size_t longest_replacement;
-};
-
 // The work space of fill_index, zeroed, on the heap: it is larger than a
 // thread's stack may be.
 class scratch_memory {
@@ -117,19 +103,16 @@ bool make(const vocabulary_table& table, runtime_index& index) {
       !made.pool_memory.assign(pool, '\0')) {
     return false;
   }
-  writable_tables w{};
-  w.keys = made.key_memory.data();
-  w.codes = made.code_memory.data();
-  w.seconds = made.second_memory.data();
-  w.slots = made.slot_memory.data();
-  w.pool = made.pool_memory.data();
-  if (!fill_index<Chars>(std::span<const vocabulary_entry>(keys.data(), n), order.data(), hash, w,
+  runtime_tables& t = made.tables;
+  t.keys = made.key_memory.data();
+  t.codes = made.code_memory.data();
+  t.seconds = made.second_memory.data();
+  t.slots = made.slot_memory.data();
+  t.pool = made.pool_memory.data();
+  if (!fill_index<Chars>(std::span<const vocabulary_entry>(keys.data(), n), order.data(), hash, t,
                          *scratch.get())) {
     return false;
   }
-  made.tables = {w.nibbles, w.keys, w.codes,       w.seconds, w.slots,
-                 w.pool,    {},     w.group_count, w.longest, w.longest_replacement};
-  std::copy(w.groups, w.groups + MAX_GROUPS, made.tables.groups);
   made.hash = hash;
   made.kernels = kernel_tables_of(made.tables);
   made.made = true;

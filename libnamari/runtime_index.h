@@ -31,14 +31,15 @@ namespace namari {
 
 class vocabulary_table;
 
-// The tables of index.h, in memory of their own.
+// The tables of index.h, in memory of their own (runtime_index's), which
+// fill_index writes through these pointers.
 struct runtime_tables {
   first_character_tables nibbles;
-  const indexed_key* keys;
-  const std::uint32_t* codes;
-  const std::uint64_t* seconds;
-  const first_char_slot* slots;
-  const char* pool;
+  indexed_key* keys;
+  std::uint32_t* codes;
+  std::uint64_t* seconds;
+  first_char_slot* slots;
+  char* pool;
   byte_pair_ranges groups[MAX_GROUPS];
   std::size_t group_count;
   std::size_t longest;
