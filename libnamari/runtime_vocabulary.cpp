@@ -130,23 +130,20 @@ inline char* copy_bytes(char* q, const char* from, std::size_t n) {
 }
 
 // What the trie finds at `p`, a character start in a line that ends at
-// `end`, whose first entry marks it FURTHER: the walk from the node of a
-// key's first character, or the root's children's answer.
+// `end`, whose first entry marks it FURTHER: a byte outside the keys'
+// first bytes, or the root's children's answer.
 template <encoding E>
 __attribute__((always_inline)) inline trie_match resolve_further(const trie_view& trie,
                                                                  std::uint32_t entry, const char* p,
                                                                  const char* end) {
-  trie_view::first_character first{entry >> 3, entry & trie_view::BYTES};
-  if (first.node == trie_view::ROOT) {
-    if (first.bytes != 0) {
-      return {first.bytes, 0};  // a byte outside the keys' first bytes
-    }
-    first = first_in_table<E>(trie, p, end);
-    // The root stands for no key: its row is 0.
-    const trie_node& node = trie.node(first.node);
-    if (first.node == trie_view::ROOT || node.count == 0) {
-      return {first.bytes, node.row};
-    }
+  if ((entry & trie_view::BYTES) != 0) {
+    return {entry & trie_view::BYTES, 0};
+  }
+  const trie_view::first_character first = first_in_table<E>(trie, p, end);
+  // The root stands for no key: its row is 0.
+  const trie_node& node = trie.node(first.node);
+  if (first.node == trie_view::ROOT || node.count == 0) {
+    return {first.bytes, node.row};
   }
   const trie_match m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
   return m.size != 0 ? m : trie_match{first.bytes, 0};
@@ -162,10 +159,16 @@ __attribute__((always_inline)) inline trie_match resolve(const trie_view& trie, 
   const std::uint32_t entry = end - p > static_cast<std::ptrdiff_t>(trie_view::PAGE_BYTES<E>)
                                   ? trie.first_entry<E>(p)
                                   : trie_view::FURTHER;
-  if ((entry & trie_view::FURTHER) == 0) {
-    return {entry & trie_view::BYTES, entry >> 3};
+  if ((entry & trie_view::FURTHER) != 0) {
+    return resolve_further<E>(trie, entry, p, end);
   }
-  return resolve_further<E>(trie, entry, p, end);
+  const std::size_t bytes = entry & trie_view::BYTES;
+  const trie_node& node = trie.node(entry >> 3);
+  if (node.next == 0) {
+    return {bytes, node.row};  // no key goes on from the character
+  }
+  const trie_match m = longest_key_from<E>(trie, entry >> 3, p, bytes, end);
+  return m.size != 0 ? m : trie_match{bytes, 0};
 }
 
 // The bytes a character, or its replacement, is written in at once, where
@@ -239,12 +242,14 @@ convert_progress convert_until(const runtime_vocabulary& v, std::string_view lin
     const char* const last_step = line.data() + steps;
     while (p < last_step) {
       const std::uint32_t entry = trie.first_entry<E>(p);
-      trie_match m{entry & trie_view::BYTES, entry >> 3};
-      if ((entry & trie_view::FURTHER) != 0) {
+      trie_match m;
+      if ((entry & trie_view::FURTHER) == 0) {
+        m = first_step<E>(trie, entry, p, end);
+      } else {
         // A byte outside the range of the keys' first bytes may begin a
         // run to skip: in Shift_JIS one of bytes below 0x80 alone, which
         // may be none, and the character is then resolved as any other.
-        if ((entry >> 3) == trie_view::ROOT && outside(p)) {
+        if (outside(p)) {
           const char* const run = p;
           skip_run();
           if (p != run) {

@@ -70,7 +70,8 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
   };
   heap_array<keys> pending;
   if (count > 0xFFFFFFFF || !nodes_.assign(count, trie_node{0, 0, 0, 0}) ||
-      !codes_.assign(count, 0) || !pending.assign(count, keys{0, 0, 0, 0})) {
+      !codes_.assign(count + trie_view::SEARCH_WIDTH, 0) ||
+      !pending.assign(count, keys{0, 0, 0, 0})) {
     return false;
   }
   pending[0] = {0, 0, static_cast<std::uint32_t>(table.size()), 0};
@@ -108,7 +109,9 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
       codes_[c] = pending[c].code;
     }
   }
-  nodes_[ROOT].next = ~std::uint32_t{0};
+  // The entry of a character that begins no key gives the root: no key,
+  // and no character that may follow.
+  nodes_[ROOT].next = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto first = static_cast<unsigned char>(table.key(i)[0]);
     lowest_first_ = first < lowest_first_ ? first : lowest_first_;
@@ -247,11 +250,7 @@ bool vocabulary_trie::index_first_characters(const vocabulary_table& table) {
       continue;  // a four-byte character of UTF-8, or a first character met already
     }
     const std::uint32_t n = view().child(ROOT, trie_code(key.data(), width));
-    // A character that no key goes on from is settled by its entry: its
-    // row instead of its node.
-    const std::uint32_t entry =
-        (nodes_[n].count != 0 ? n << 3 | trie_view::FURTHER : nodes_[n].row << 3) |
-        static_cast<std::uint32_t>(width);
+    const std::uint32_t entry = n << 3 | static_cast<std::uint32_t>(width);
     const std::size_t page = std::size_t{first_pages_[places_of(key, width).first]} << 8;
     if (width > chosen) {
       first_entries_[page | static_cast<unsigned char>(key[chosen])] = entry;

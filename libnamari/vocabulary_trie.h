@@ -1,20 +1,23 @@
 // The index of a vocabulary read at run time: a trie of its keys by
 // character, its nodes in one array, level by level, so that a node's
 // children lie side by side, sorted by their characters' bytes.  A child
-// is found among them by a scan when they are few, else by halving; each
-// node keeps a one-word filter of the characters that may follow it, so
-// that most steps that fail do so without a search.  The keys come sorted,
-// so it is built in one pass over them, a level at a time.
+// is found among them by halving with no branch, then by comparing the
+// last eight at once; each node keeps a one-word filter of the characters
+// that may follow it, so that most steps that fail do so without a search.
+// The keys come sorted, so it is built in one pass over them, a level at a
+// time.
 //
 // Every character of a text is looked up as a key's first, so that lookup
 // takes two loads and no test of the bytes: a table by a position's first
 // two bytes (one in Shift_JIS) gives a page, and the page, by the byte
-// after them, an entry that settles most characters by itself: the key
-// the character alone is, or none and how far the next character starts.
-// Only a character that keys go on from, a byte below or above every key's
-// first byte (where a run of such may be passed over) and a four-byte
-// character of UTF-8 are marked to be looked at further.  Pages that hold
-// no key's first character are shared, one for each such kind of entry.
+// after them, an entry: the character's bytes and its node, or the root
+// where it begins no key.  The node's row is the key the character alone
+// is, and its filter, by the next character, settles most characters with
+// no branch on whether they begin a key.  Only a byte below or above every
+// key's first byte (where a run of such may be passed over) and a
+// four-byte character of UTF-8 are marked to be looked at further.  Pages
+// that hold no key's first character are shared, one for each such kind
+// of entry.
 // A character at the line's end is looked up among the root's children.
 //
 // The longest key at a position is found by walking from the root, one
@@ -32,6 +35,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "libnamari/heap_array.h"
 #include "libnamari/vocabulary_file.h"
@@ -125,26 +132,51 @@ struct trie_view {
     return search(nodes[parent], code);
   }
 
-  // The child of `n` for the character `code`, or ROOT.
+  // The children compared at once at the end of a search; the codes array
+  // has SEARCH_WIDTH more codes after its last, so that any node's
+  // children, even none at the array's end, may be read as many.
+  static constexpr std::uint32_t SEARCH_WIDTH = 8;
+
+  // A bit for each of the SEARCH_WIDTH codes from `first` on that is `code`.
+  static unsigned equal_codes(const std::uint32_t* first, std::uint32_t code) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(code));
+    unsigned equal = 0;
+    for (std::uint32_t i = 0; i < SEARCH_WIDTH; i += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+      equal |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, c))))
+               << i;
+    }
+    return equal;
+#else
+    unsigned equal = 0;
+    for (std::uint32_t i = 0; i < SEARCH_WIDTH; ++i) {
+      equal |= static_cast<unsigned>(first[i] == code) << i;
+    }
+    return equal;
+#endif
+  }
+
+  // The child of `n` for the character `code`, or ROOT.  No branch depends
+  // on the codes, which the text makes unpredictable: the halving keeps,
+  // with a conditional move, the part whose first code is at most `code`,
+  // and the last few codes are compared all at once.
   std::uint32_t search(const trie_node& n, std::uint32_t code) const {
     const std::uint32_t* first = codes + n.children;
     std::uint32_t count = n.count;
-    // Halves the children down to a few, then scans them.
-    while (count > 8) {
+    // Either half keeps count - half codes, all of them n's children, and
+    // the one that may equal `code` among them.
+    while (count > SEARCH_WIDTH) {
       const std::uint32_t half = count / 2;
-      if (first[half] <= code) {
-        first += half;
-        count -= half;
-      } else {
-        count = half;
-      }
+      first = first[half] <= code ? first + half : first;
+      count -= half;
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (first[i] == code) {
-        return static_cast<std::uint32_t>(first + i - codes);
-      }
+    const unsigned equal = equal_codes(first, code) & ((1u << count) - 1);
+    if (equal == 0) {
+      return ROOT;
     }
-    return ROOT;
+    return static_cast<std::uint32_t>(first - codes) +
+           static_cast<std::uint32_t>(__builtin_ctz(equal));
   }
 
   // A node found for a key's first character, and the character's bytes;
@@ -162,15 +194,18 @@ struct trie_view {
   // The place in first_pages of a position's first bytes, `b0` and in
   // UTF-8 `b1`: as a little-endian load of them reads, so that no swap of
   // the bytes is needed.
-  static constexpr std::size_t top_of(std::size_t b0, std::size_t b1) { return b1 << 8 | b0; }
+  static constexpr std::size_t top_of(std::size_t b0, std::size_t b1) {
+    return b1 << 8 | b0;
+  }
 
   // An entry of a page: the character's bytes, or the bytes to move on by
-  // (BYTES); FURTHER when the entry does not settle the position; and
-  // above those (>> 3), with FURTHER the node to walk on from, without it
-  // 1 + the row of the key that the character alone is, or 0 for none.
-  // FURTHER with no node: a byte outside the range of the keys' first
-  // bytes (with the bytes to move on by), or a character to be looked up
-  // among the root's children (with none).
+  // (BYTES); FURTHER when the entry does not settle the position: a byte
+  // outside the range of the keys' first bytes (with the bytes to move on
+  // by) or a character to be looked up among the root's children (with
+  // none).  Without FURTHER, above those (>> 3), the node of the key's
+  // first character that the position holds, or ROOT where it holds none:
+  // the node's row is what the character alone is, and its filter tells
+  // whether the next character may go on.
   static constexpr std::uint32_t BYTES = 3;
   static constexpr std::uint32_t FURTHER = 4;
 
@@ -329,6 +364,26 @@ __attribute__((always_inline)) inline trie_match longest_key_from(trie_view trie
     return {static_cast<std::size_t>(end - at), 0};  // no key ends here, so one goes on
   }
   return best;
+}
+
+// What the trie finds at `p`, whose entry `entry` is not FURTHER, in a line
+// that ends at `end`, four bytes or more after the character: the
+// character alone, or, where its node's filter lets the next character
+// follow, the walk from its node.  Most characters are settled by the
+// filter, with no branch on whether they begin a key.
+template <encoding E>
+__attribute__((always_inline)) inline trie_match first_step(trie_view trie, std::uint32_t entry,
+                                                            const char* p, const char* end) {
+  const std::size_t bytes = entry & trie_view::BYTES;
+  const std::uint32_t node = entry >> 3;
+  const lead_byte& lead = lead_bytes<E>[static_cast<unsigned char>(p[bytes])];
+  std::uint32_t next = 0;
+  std::memcpy(&next, p + bytes, 4);
+  if (!trie_view::may_follow(trie.node(node), next & lead.mask)) {
+    return {bytes, trie.node(node).row};
+  }
+  const trie_match m = longest_key_from<E>(trie, node, p, bytes, end);
+  return m.size != 0 ? m : trie_match{bytes, 0};
 }
 
 }  // namespace namari

@@ -185,6 +185,46 @@ TEST(RuntimeVocabulary, AgreesWithTheModelOnRandomVocabularies) {
   }
 }
 
+// The i-th of a run of kanji, in the encoding's order of codes.
+std::string kanji(encoding e, std::size_t i) {
+  if (e == encoding::sjis) {
+    // Second bytes 40-7E and 80-FC: 188 to a first byte.
+    const std::size_t t = i % 188;
+    return {static_cast<char>(0x89 + i / 188), static_cast<char>(0x40 + t + (t >= 63 ? 1 : 0))};
+  }
+  const std::size_t c = 0x4E00 + i;
+  return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// A node of many children: each found, and the codes between, before and
+// after them not, however many there are around the searches' cut-offs.
+TEST(RuntimeVocabulary, FindsEachOfANodesChildren) {
+  for (const encoding e : {encoding::sjis, encoding::utf8}) {
+    const std::string first = e == encoding::utf8 ? "あ" : "\x82\xA0";
+    for (const std::size_t children : {1, 7, 8, 9, 16, 17, 63, 64, 65, 200, 1000}) {
+      std::string file = first + "\tA\n";
+      for (std::size_t j = 0; j < children; ++j) {
+        file += first + kanji(e, 2 * j + 1) + "\t" + std::to_string(j) + "\n";
+      }
+      loaded l;
+      load(l, e, {{"children", file}});
+      ASSERT_EQ(l.errors, "");
+      std::vector<vocabulary_entry> entries;
+      for (std::size_t i = 0; i < l.v.table.size(); ++i) {
+        entries.push_back({l.v.table.key(i), l.v.table.replacement(i)});
+      }
+      const model::converter model = model::converter_of(e, entries);
+      std::string line;
+      for (std::size_t i = 0; i <= 2 * children + 1; ++i) {
+        line += first + kanji(e, i);
+      }
+      EXPECT_EQ(hex(by(trie_of{l.v}, line)), hex(model.convert(line)))
+          << children << " children, " << (e == encoding::utf8 ? "UTF-8" : "Shift_JIS");
+    }
+  }
+}
+
 // The built-in vocabulary as a file gives what the compiled-in one gives,
 // by each kernel.
 class BuiltInVocabulary : public each_kernel {};
