@@ -164,6 +164,11 @@ struct trie_view {
   std::uint32_t search(const trie_node& n, std::uint32_t code) const {
     const std::uint32_t* first = codes + n.children;
     std::uint32_t count = n.count;
+    // Most nodes deep in the trie have one child: compared alone, a step of
+    // a long walk waits for no vector.
+    if (count == 1) {
+      return *first == code ? n.children : ROOT;
+    }
     // Either half keeps count - half codes, all of them n's children, and
     // the one that may equal `code` among them.
     while (count > SEARCH_WIDTH) {
