@@ -16,6 +16,12 @@ std::string_view part(std::string_view s, std::size_t at, std::size_t n) {
   return {s.data() + at, std::min(n, s.size() - at)};
 }
 
+// The code of the character that starts at `at` in `key`.
+template <encoding E>
+std::uint32_t code_at(std::string_view key, std::size_t at) {
+  return trie_code(key.data() + at, trie_width<E>(static_cast<unsigned char>(key[at])));
+}
+
 template <encoding E>
 std::size_t characters(std::string_view key) {
   std::size_t n = 0;
@@ -86,17 +92,18 @@ bool vocabulary_trie::build_from(const vocabulary_table& table) {
     }
     nodes_[n].children = static_cast<std::uint32_t>(made);
     while (from < to) {
-      const std::string_view key = table.key(from);
-      const std::size_t width = trie_width<E>(static_cast<unsigned char>(key[depth]));
-      const std::string_view character = part(key, depth, width);
+      // Every key here goes on past the prefix, whose end is a character
+      // boundary in each; the characters there are the same where their
+      // codes are.
+      const std::size_t width = trie_width<E>(static_cast<unsigned char>(table.key(from)[depth]));
+      const std::uint32_t child = code_at<E>(table.key(from), depth);
       std::uint32_t after = from + 1;
-      while (after < to && part(table.key(after), depth, width) == character) {
+      while (after < to && code_at<E>(table.key(after), depth) == child) {
         ++after;
       }
       if (made == count) {
         return false;  // not as the count says: the table is not sorted
       }
-      const std::uint32_t child = trie_code(character.data(), width);
       pending[made++] = {child, from, after, static_cast<std::uint32_t>(depth + width)};
       nodes_[n].next |= std::uint32_t{1} << trie_view::filter_bit(child);
       from = after;
