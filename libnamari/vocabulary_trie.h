@@ -1,11 +1,11 @@
 // The index of a vocabulary read at run time: a trie of its keys by
 // character, its nodes in one array, level by level, so that a node's
-// children lie side by side, sorted by their characters' bytes.  A child
-// is found among them by halving with no branch, then by comparing the
-// last eight at once; each node keeps a one-word filter of the characters
-// that may follow it, so that most steps that fail do so without a search.
-// The keys come sorted, so it is built in one pass over them, a level at a
-// time.
+// children lie side by side, sorted by their codes.  A child is found
+// among them by halving with no branch, then by comparing the last eight
+// at once (an only child alone); each node keeps a one-word filter of the
+// characters that may follow it, so that most steps that fail do so
+// without a search.  The keys come sorted, so it is built in one pass
+// over them, a level at a time.
 //
 // Every character of a text is looked up as a key's first, so that lookup
 // takes two loads and no test of the bytes: a table by a position's first
