@@ -145,8 +145,7 @@ __attribute__((always_inline)) inline trie_match resolve_further(const trie_view
   if (first.node == trie_view::ROOT || node.count == 0) {
     return {first.bytes, node.row};
   }
-  const trie_match m = longest_key_from<E>(trie, first.node, p, first.bytes, end);
-  return m.size != 0 ? m : trie_match{first.bytes, 0};
+  return longest_key_from<E>(trie, first.node, p, first.bytes, end);
 }
 
 // What the trie finds at `p`, a character start in a line that ends at
@@ -167,8 +166,7 @@ __attribute__((always_inline)) inline trie_match resolve(const trie_view& trie, 
   if (node.next == 0) {
     return {bytes, node.row};  // no key goes on from the character
   }
-  const trie_match m = longest_key_from<E>(trie, entry >> 3, p, bytes, end);
-  return m.size != 0 ? m : trie_match{bytes, 0};
+  return longest_key_from<E>(trie, entry >> 3, p, bytes, end);
 }
 
 // The bytes a character, or its replacement, is written in at once, where

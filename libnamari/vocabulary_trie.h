@@ -314,8 +314,8 @@ trie_view::first_character first_in_table(const trie_view& trie, const char* p, 
 
 // What the trie finds where a character starts, in a line that ends at
 // `end`: the longest key (its size and 1 + its row); or, when no key is
-// there but the rest of the line is the start of one, the rest (row 0),
-// which is copied as it stands; or nothing (size 0).
+// there, the bytes copied as they stand (row 0): the rest of the line
+// where it is the start of a key, else the first character.
 struct trie_match {
   std::size_t size;
   std::uint32_t row;
@@ -323,17 +323,15 @@ struct trie_match {
 
 // The walk on from `node`, the first character's, of `first` bytes at `at`.
 // Compiled into the converter: most walks end at their first step, where
-// the node's filter says that the next character follows no key.
+// the node's filter says that the next character follows no key.  Where
+// no key ends on the way, the first character, as it stands.
 template <encoding E>
 __attribute__((always_inline)) inline trie_match longest_key_from(trie_view trie,
                                                                   std::uint32_t node,
                                                                   const char* at, std::size_t first,
                                                                   const char* end) {
   const char* p = at + first;
-  trie_match best{0, 0};
-  if (trie.node(node).row != 0) {
-    best = {first, trie.node(node).row};
-  }
+  trie_match best{first, trie.node(node).row};
   // While four bytes of the line are left, a character's code is the
   // masked load of them, with no test of its width against the line's end.
   while (end - p >= 4) {
@@ -365,7 +363,7 @@ __attribute__((always_inline)) inline trie_match longest_key_from(trie_view trie
       best = {static_cast<std::size_t>(p - at), trie.node(node).row};
     }
   }
-  if (best.size == 0 && p == end) {
+  if (best.row == 0 && p == end) {
     return {static_cast<std::size_t>(end - at), 0};  // no key ends here, so one goes on
   }
   return best;
@@ -387,8 +385,7 @@ __attribute__((always_inline)) inline trie_match first_step(trie_view trie, std:
   if (!trie_view::may_follow(trie.node(node), next & lead.mask)) {
     return {bytes, trie.node(node).row};
   }
-  const trie_match m = longest_key_from<E>(trie, node, p, bytes, end);
-  return m.size != 0 ? m : trie_match{bytes, 0};
+  return longest_key_from<E>(trie, node, p, bytes, end);
 }
 
 }  // namespace namari
