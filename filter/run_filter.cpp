@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "filter/command_line.h"
+#include "filter/converted_output.h"
 #include "filter/io.h"
 #include "filter/line_output.h"
 #include "filter/text_guess.h"
@@ -26,11 +27,9 @@ char output_block[UNIX_BLOCK_SIZE];
 static_assert(LINE_BUFFER_SIZE <= UNIX_LINE_BUFFER_SIZE);
 static_assert(DOS_BLOCK_SIZE <= sizeof output_block);
 
-// The converter over the vocabulary in use, and where the line loop puts
-// its output: lines.converted, or a buffer of the vocabulary's growth
-// times the line buffer; both set once, before any input is read.
+// The converter over the vocabulary in use, set once, before any input is
+// read.
 text_converter converter = converter_of(encoding::utf8);
-char* converted = lines.converted;
 
 // Each replaced word in green, as diff colours what was added, when the
 // output is coloured.
@@ -57,14 +56,31 @@ void tell_guess(encoding program, std::string_view name, const text_guess& guess
   }
 }
 
+// Typed lines are written by the thread that reads them; those of a file
+// or pipe by a second one, which a regular file's, read without waiting,
+// reach in large batches.
+converted_output::mode how_to_hand_on(const byte_source& in, bool typed) {
+  std::uint64_t left = 0;
+  if (typed) {
+    return converted_output::mode::now;
+  }
+  return bytes_left(in, left) ? converted_output::mode::batched : converted_output::mode::behind;
+}
+
 // Converts one input to its end, as if it alone were standard input, and
 // tells once whether it looks like the other program's text: when the
 // first bytes that make the guess have passed, or at the input's end.
 // Typed input is not second-guessed.
-outcome convert_input(encoding program, std::string_view name, byte_source& in, line_output& out) {
-  line_loop loop(converter, text_rules_of(program), lines.line, converted);
+outcome convert_input(encoding program, std::string_view name, byte_source& in,
+                      converted_output& out) {
+  const bool typed = is_terminal(in);
+  if (!out.hand_on(how_to_hand_on(in, typed))) {
+    return outcome::write_failed;
+  }
+  // Each piece is converted into the memory the output gives just then.
+  line_loop loop(converter, text_rules_of(program), lines.line, nullptr);
   text_guess guess(program);
-  bool told = is_terminal(in);
+  bool told = typed;
   std::ptrdiff_t got = 0;
   while (!loop.ended()) {
     const std::span<char> space = loop.space();
@@ -75,18 +91,26 @@ outcome convert_input(encoding program, std::string_view name, byte_source& in, 
     if (!told) {
       guess.see({space.data(), static_cast<std::size_t>(got)});
       if (guess.settled()) {
+        if (!out.settle()) {
+          return outcome::write_failed;
+        }
         tell_guess(program, name, guess);
         told = true;
       }
     }
+    loop.convert_into(out.next());
     if (!out.put(loop.take(static_cast<std::size_t>(got)))) {
       return outcome::write_failed;
     }
   }
   if (!told) {
+    if (!out.settle()) {
+      return outcome::write_failed;
+    }
     tell_guess(program, name, guess);
   }
   // After a failed read the line read so far is still converted.
+  loop.convert_into(out.next());
   if (!out.put(loop.finish())) {
     return outcome::write_failed;
   }
@@ -103,7 +127,7 @@ outcome convert_input(encoding program, std::string_view name, byte_source& in, 
 // the shell has emptied).  Output held back is written first, so that the
 // file is as long as it will be when reading would begin.
 outcome check_not_output(encoding program, std::string_view name, byte_source& in,
-                         line_output& out) {
+                         converted_output& out) {
   if (!is_output_file(in)) {
     return outcome::done;
   }
@@ -118,14 +142,18 @@ outcome check_not_output(encoding program, std::string_view name, byte_source& i
 }
 
 // Converts one input, named `name` in messages, and reports a failure to
-// read it.
-outcome convert_source(encoding program, std::string_view name, byte_source& in, line_output& out) {
+// read it after the output before it.
+outcome convert_source(encoding program, std::string_view name, byte_source& in,
+                       converted_output& out) {
   outcome result = check_not_output(program, name, in, out);
   if (result != outcome::done) {
     return result;
   }
   result = convert_input(program, name, in, out);
   if (result == outcome::read_failed) {
+    if (!out.settle()) {
+      return outcome::write_failed;
+    }
     report(program, name, in.error());
   }
   return result;
@@ -134,12 +162,15 @@ outcome convert_source(encoding program, std::string_view name, byte_source& in,
 // Converts the file named, or standard input for "-", and reports an input
 // that cannot be opened.
 outcome convert_file(encoding program, const std::string& file, byte_source& standard_input,
-                     line_output& out) {
+                     converted_output& out) {
   if (file == "-") {
     return convert_source(program, "standard input", standard_input, out);
   }
   file_source named(file.c_str());
   if (!named.opened()) {
+    if (!out.settle()) {
+      return outcome::write_failed;
+    }
     report(program, file, named.error());
     return outcome::read_failed;
   }
@@ -251,18 +282,33 @@ int run_filter(encoding program, int argc, char** argv) {
       converter = text_converter(*v, COLOUR);
     }
   }
-  // Left unfilled: the line loop writes each byte before it is read, and
-  // pages of it that a short input never reaches are never touched.
+  // Where the line loop puts its output: lines.converted, or a buffer of
+  // the vocabulary's growth times the line buffer.  Left unfilled: the
+  // line loop writes each byte before it is read, and pages of it that a
+  // short input never reaches are never touched.
+  std::span<char> converted = lines.converted;
   std::unique_ptr<char[]> grown;
   if (converter.growth() > DIALECT_MAX_GROWTH) {
-    grown.reset(new char[converter.growth() * UNIX_LINE_BUFFER_SIZE + 2]);
-    converted = grown.get();
+    const std::size_t size = converter.growth() * UNIX_LINE_BUFFER_SIZE + 2;
+    grown.reset(new char[size]);
+    converted = {grown.get(), size};
   }
   if (command.files.empty()) {
     command.files.emplace_back("-");
   }
   // A terminal gets each line as soon as it is converted.
-  line_output out(io.out, {output_block, io.interactive ? 0 : text_rules_of(program).output_size});
+  line_output blocks(io.out,
+                     {output_block, io.interactive ? 0 : text_rules_of(program).output_size});
+  // The UTF-8 program writes its blocks from a second thread, so that
+  // reading and converting go on meanwhile; the Shift_JIS program keeps
+  // to one, reading and writing 512 bytes in turn.
+  std::unique_ptr<char[]> slots;
+  std::size_t slots_size = 0;
+  if (program == encoding::utf8 && !io.interactive) {
+    slots_size = converted_output::slots_size(converted.size());
+    slots.reset(new char[slots_size]);
+  }
+  converted_output out(blocks, converted, {slots.get(), slots_size});
   int status = 0;
   for (const std::string& file : command.files) {
     const outcome result = convert_file(program, file, io.in, out);

@@ -1,0 +1,107 @@
+#include "filter/converted_output.h"
+
+namespace namari {
+
+converted_output::converted_output(line_output& out, std::span<char> converted,
+                                   std::span<char> slots)
+    : out_(out), converted_(converted), slots_(slots) {}
+
+converted_output::~converted_output() {
+  if (writer_.joinable()) {
+    settle();
+    {
+      const std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    given_to_writer_.notify_one();
+    writer_.join();
+  }
+}
+
+bool converted_output::hand_on(mode how) {
+  const bool ok = settle();
+  mode_ = slots_.empty() ? mode::now : how;
+  if (mode_ != mode::now && !writer_.joinable()) {
+    writer_ = std::thread(&converted_output::write_slots, this);
+  }
+  return ok;
+}
+
+char* converted_output::next() {
+  if (mode_ == mode::now) {
+    return converted_.data();
+  }
+  const std::size_t i = given_ % SLOTS;
+  if (!filling_) {
+    // The slot is free once the one given SLOTS slots ago is handed on.
+    std::unique_lock lock(mutex_);
+    handed_on_.wait(lock, [this] { return given_ - handed_ < SLOTS; });
+    slot_[i].used = 0;
+    slot_[i].count = 0;
+    filling_ = true;
+  }
+  return slot_memory(i) + slot_[i].used;
+}
+
+bool converted_output::put(std::string_view piece) {
+  if (mode_ == mode::now) {
+    return out_.put(piece);
+  }
+  if (piece.empty()) {
+    return !failed_.load(std::memory_order_acquire);
+  }
+  slot& s = slot_[given_ % SLOTS];
+  s.pieces[s.count++] = piece;
+  s.used += piece.size();
+  if (mode_ == mode::behind || s.used >= BATCH || s.count == PIECES) {
+    give();
+  }
+  return !failed_.load(std::memory_order_acquire);
+}
+
+// Gives the slot being filled to the writer.
+void converted_output::give() {
+  {
+    const std::lock_guard lock(mutex_);
+    ++given_;
+  }
+  filling_ = false;
+  given_to_writer_.notify_one();
+}
+
+bool converted_output::settle() {
+  if (filling_ && slot_[given_ % SLOTS].count > 0) {
+    give();
+  }
+  std::unique_lock lock(mutex_);
+  handed_on_.wait(lock, [this] { return handed_ == given_; });
+  return !failed_;
+}
+
+bool converted_output::flush() {
+  return settle() && out_.flush();
+}
+
+// The second thread: hands on each slot's pieces in turn, none after a
+// failed write, until it is told to end with none left.
+void converted_output::write_slots() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    given_to_writer_.wait(lock, [this] { return ending_ || handed_ < given_; });
+    if (handed_ == given_) {
+      return;
+    }
+    const slot& s = slot_[handed_ % SLOTS];
+    lock.unlock();
+    for (std::size_t i = 0; i < s.count && !failed_; ++i) {
+      if (!out_.put(s.pieces[i])) {
+        failed_ = true;
+      }
+    }
+    lock.lock();
+    ++handed_;
+    handed_on_.notify_one();
+  }
+}
+
+}  // namespace namari

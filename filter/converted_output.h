@@ -1,0 +1,112 @@
+// Where the line loop's output goes on its way to standard output: each
+// piece is converted into memory this gives, then handed on, in order, to
+// the line output.  Either the converting thread hands each piece on
+// itself, or, once write_behind() asks for it, a second thread does, so
+// that the next read and conversion overlap the writing of the last.
+// Either way the same bytes reach the sink in the same writes, and a
+// failed write is reported where it would have been without the thread.
+#ifndef NAMARI_FILTER_CONVERTED_OUTPUT_H
+#define NAMARI_FILTER_CONVERTED_OUTPUT_H
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "filter/line_output.h"
+
+namespace namari {
+
+class converted_output {
+ public:
+  // The second thread is given pieces a slot at a time: up to BATCH bytes
+  // of them, and room for one more, or PIECES pieces.  One slot is filled
+  // while the others wait for their writes.
+  static constexpr std::size_t SLOTS = 3;
+  static constexpr std::size_t BATCH = 1 << 20;
+  static constexpr std::size_t PIECES = 64;
+
+  // The memory for the second thread's slots, where a piece needs `room`
+  // bytes at most.
+  static constexpr std::size_t slots_size(std::size_t room) { return SLOTS * (BATCH + room); }
+
+  // Pieces are converted into `converted` and handed on by the caller's
+  // thread.  `slots`, of slots_size(converted.size()) bytes, is the second
+  // thread's memory, or empty where there is to be none.  Both must
+  // outlive the object.
+  converted_output(line_output& out, std::span<char> converted, std::span<char> slots);
+  // Waits for the second thread to hand on all it was given, and ends it.
+  ~converted_output();
+  converted_output(const converted_output&) = delete;
+  converted_output& operator=(const converted_output&) = delete;
+
+  // How the pieces that follow are handed on.
+  enum class mode {
+    now,      // by the caller's thread, as each is put
+    behind,   // by the second thread, each as soon as it is put
+    batched,  // by the second thread, a slot at a time: for an input
+              // that never keeps the caller waiting, a regular file
+  };
+  // Every piece put before is handed on first; without memory for the
+  // second thread, every mode is `now`.  Returns false when a write
+  // failed.
+  bool hand_on(mode how);
+
+  // Where the next piece is to be converted: memory of the size given for
+  // one, for a piece put() before the next settle().  It may wait for the
+  // second thread to be done with it.
+  char* next();
+
+  // Hands on a piece converted into the memory next() gave.  Returns false
+  // when a write failed, this piece's or an earlier one's; then nothing
+  // more is written.
+  bool put(std::string_view piece);
+
+  // Waits until every piece put() has been handed on, as before anything
+  // else is said (a message on standard error comes after the output
+  // before it).  Returns false when a write failed.
+  bool settle();
+
+  // Settles, then writes out what the line output holds back.
+  bool flush();
+
+  // The reason of the failed write, once settled.
+  int error() const { return out_.error(); }
+
+ private:
+  struct slot {
+    std::size_t used = 0;
+    std::size_t count = 0;
+    std::string_view pieces[PIECES];
+  };
+
+  char* slot_memory(std::size_t i) const { return slots_.data() + i * (BATCH + converted_.size()); }
+  void give();
+  void write_slots();
+
+  line_output& out_;
+  std::span<char> converted_;
+  std::span<char> slots_;
+  mode mode_ = mode::now;
+  // Slot given_ % SLOTS is filled while `filling_`.
+  bool filling_ = false;
+  std::thread writer_;
+  slot slot_[SLOTS];
+  // Shared with the writer under `mutex_`: the slots given to it and
+  // handed on so far, and whether it is to end once it has handed on all.
+  // A failed write is also seen without the lock.
+  std::mutex mutex_;
+  std::condition_variable given_to_writer_;
+  std::condition_variable handed_on_;
+  std::size_t given_ = 0;
+  std::size_t handed_ = 0;
+  bool ending_ = false;
+  std::atomic<bool> failed_ = false;
+};
+
+}  // namespace namari
+
+#endif
