@@ -24,9 +24,12 @@ class converted_output {
  public:
   // The second thread is given pieces a slot at a time: up to BATCH bytes
   // of them, and room for one more, or PIECES pieces.  One slot is filled
-  // while the others wait for their writes.
+  // while the others wait for their writes.  Larger batches wake the
+  // writer less often but cost more memory touched for the first time
+  // (14 MB of text: 1 MiB slots fault 906 pages in, 256 KiB ones 318, one
+  // thread alone 178).
   static constexpr std::size_t SLOTS = 3;
-  static constexpr std::size_t BATCH = 1 << 20;
+  static constexpr std::size_t BATCH = 256 * 1024;
   static constexpr std::size_t PIECES = 64;
 
   // The memory for the second thread's slots, where a piece needs `room`
