@@ -1,5 +1,7 @@
 #include "filter/converted_output.h"
 
+#include <system_error>
+
 namespace namari {
 
 converted_output::converted_output(line_output& out, std::span<char> converted,
@@ -22,7 +24,14 @@ bool converted_output::hand_on(mode how) {
   const bool ok = settle();
   mode_ = slots_.empty() ? mode::now : how;
   if (mode_ != mode::now && !writer_.joinable()) {
-    writer_ = std::thread(&converted_output::write_slots, this);
+    // A system that cannot start another thread (a limit on processes)
+    // leaves the caller's to do it all.
+    try {
+      writer_ = std::thread(&converted_output::write_slots, this);
+    } catch (const std::system_error&) {
+      slots_ = {};
+      mode_ = mode::now;
+    }
   }
   return ok;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -302,11 +303,13 @@ int run_filter(encoding program, int argc, char** argv) {
   // The UTF-8 program writes its blocks from a second thread, so that
   // reading and converting go on meanwhile; the Shift_JIS program keeps
   // to one, reading and writing 512 bytes in turn.
+  // Without the memory for it, one thread does it all.
   std::unique_ptr<char[]> slots;
   std::size_t slots_size = 0;
   if (program == encoding::utf8 && !io.interactive) {
     slots_size = converted_output::slots_size(converted.size());
-    slots.reset(new char[slots_size]);
+    slots.reset(new (std::nothrow) char[slots_size]);
+    slots_size = slots ? slots_size : 0;
   }
   converted_output out(blocks, converted, {slots.get(), slots_size});
   int status = 0;

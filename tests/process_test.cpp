@@ -381,6 +381,52 @@ TEST(Process, WriteErrors) {
   }
 }
 
+// Whether this build runs under ThreadSanitizer, which needs far more
+// address space than any limit on it here leaves.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool under_tsan = true;
+#elif defined(__has_feature)
+constexpr bool under_tsan = __has_feature(thread_sanitizer);
+#else
+constexpr bool under_tsan = false;
+#endif
+
+// Where the address space is too small for a second thread's stack, or
+// for its memory too, one thread converts it all, the same.
+TEST(Process, ConvertsWithoutRoomForASecondThread) {
+  if (under_asan || under_tsan || program().windows || program().emulated) {
+    GTEST_SKIP() << "the sanitizers and emulators need address space of their own";
+  }
+  const std::string in_path = temp_path("stdin");
+  const std::string input = repeat(text("\x8E\x84\x82\xCD\n"), 200000);  // 私は
+  write_file(in_path, input);
+  const std::string out_path = temp_path("stdout");
+  for (const char* kib : {"8192", "12288", "65536"}) {
+    const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<std::string> words = {"/bin/sh", "-c",
+                                      std::string("ulimit -v ") + kib + " && exec \"$@\"", "sh"};
+    words.insert(words.end(), program().words.begin(), program().words.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+      argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in);
+    close(out);
+    EXPECT_EQ(wait_status(pid), 0) << kib << " KiB";
+    EXPECT_TRUE(read_file(out_path) == model::program_output(program().enc, input))
+        << kib << " KiB";
+  }
+}
+
 // An input that is standard output's own file, with bytes left to read,
 // would read what is written into it, perhaps without end: it is refused
 // and the others are converted.
