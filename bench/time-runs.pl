@@ -1,6 +1,7 @@
 #!/usr/bin/perl
 # Times whole commands side by side: each round runs every command once, in
-# turn, with an input file on standard input and its output to a file;
+# turn, with an input file on standard input (read through just before,
+# so that it is in memory) and its output to a file;
 # prints, for each, the median over the rounds of its wall time and of the
 # CPU time it used (user and system; on a shared machine the wall time also
 # holds the time other processes had the processor).  A command reads INPUT
@@ -40,8 +41,21 @@ sub reap {
     return $user_after + $system_after - $user - $system;
 }
 
+# Reads a file through, so that a run finds it in memory: this machine's
+# page cache gives up pages of a file in use (a tenth of a 14 MB text, seen
+# after a run of bench/run), and what a run then reads from the disk is the
+# disk's time, not the command's.
+sub warm {
+    my ($path) = @_;
+    open(my $f, '<:raw', $path) or die "time-runs: $path: $!\n";
+    my $buf;
+    1 while read($f, $buf, 1 << 20);
+    close $f;
+}
+
 sub run_once {
     my ($argv, $in, $out) = @_;
+    warm($in);
     my $start = clock_gettime(CLOCK_MONOTONIC);
     my $pid = fork // die "time-runs: fork: $!\n";
     if ($pid == 0) {
