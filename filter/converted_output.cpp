@@ -44,6 +44,9 @@ char* converted_output::next() {
   if (!filling_) {
     // The slot is free once the one given SLOTS slots ago is handed on.
     std::unique_lock lock(mutex_);
+    if (given_ - handed_ == SLOTS) {
+      given_to_writer_.notify_one();  // were it left asleep
+    }
     handed_on_.wait(lock, [this] { return given_ - handed_ < SLOTS; });
     slot_[i].used = 0;
     slot_[i].count = 0;
@@ -63,24 +66,32 @@ bool converted_output::put(std::string_view piece) {
   s.pieces[s.count++] = piece;
   s.used += piece.size();
   if (mode_ == mode::behind || s.used >= BATCH || s.count == PIECES) {
-    give();
+    give(mode_ == mode::behind);
   }
   return !failed_.load(std::memory_order_acquire);
 }
 
-// Gives the slot being filled to the writer.
-void converted_output::give() {
+// Gives the slot being filled to the writer, and wakes it `now`, or once
+// it has two slots to write: a wake-up of another processor costs about
+// as much as converting 10 KB here.
+void converted_output::give(bool now) {
+  bool wake = now;
   {
     const std::lock_guard lock(mutex_);
     ++given_;
+    wake = wake || given_ - handed_ >= 2;
   }
   filling_ = false;
-  given_to_writer_.notify_one();
+  if (wake) {
+    given_to_writer_.notify_one();
+  }
 }
 
 bool converted_output::settle() {
   if (filling_ && slot_[given_ % SLOTS].count > 0) {
-    give();
+    give(true);
+  } else {
+    given_to_writer_.notify_one();
   }
   std::unique_lock lock(mutex_);
   handed_on_.wait(lock, [this] { return handed_ == given_; });

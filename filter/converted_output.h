@@ -87,7 +87,7 @@ class converted_output {
   };
 
   char* slot_memory(std::size_t i) const { return slots_.data() + i * (BATCH + converted_.size()); }
-  void give();
+  void give(bool now);
   void write_slots();
 
   line_output& out_;
