@@ -65,15 +65,17 @@ bool converted_output::put(std::string_view piece) {
   slot& s = slot_[given_ % SLOTS];
   s.pieces[s.count++] = piece;
   s.used += piece.size();
-  if (mode_ == mode::behind || s.used >= BATCH || s.count == PIECES) {
-    give(mode_ == mode::behind);
+  if (s.used >= BATCH || s.count == PIECES) {
+    give(false);
   }
   return !failed_.load(std::memory_order_acquire);
 }
 
 // Gives the slot being filled to the writer, and wakes it `now`, or once
 // it has two slots to write: a wake-up of another processor costs about
-// as much as converting 10 KB here.
+// as much as converting 10 KB here.  Should a write fail meanwhile, the
+// caller learns of it a piece later, the input being a regular file,
+// whose reads never wait.
 void converted_output::give(bool now) {
   bool wake = now;
   {

@@ -1,10 +1,11 @@
 // Where the line loop's output goes on its way to standard output: each
 // piece is converted into memory this gives, then handed on, in order, to
 // the line output.  Either the converting thread hands each piece on
-// itself, or, once write_behind() asks for it, a second thread does, so
-// that the next read and conversion overlap the writing of the last.
-// Either way the same bytes reach the sink in the same writes, and a
-// failed write is reported where it would have been without the thread.
+// itself, or, for an input that never keeps it waiting (a regular file),
+// a second thread does, so that the next read and conversion overlap the
+// writing of the last.  Either way the same bytes reach the sink in the
+// same writes, and a failed write is reported where it would have been
+// without the thread, or a piece later.
 #ifndef NAMARI_FILTER_CONVERTED_OUTPUT_H
 #define NAMARI_FILTER_CONVERTED_OUTPUT_H
 
@@ -49,9 +50,7 @@ class converted_output {
   // How the pieces that follow are handed on.
   enum class mode {
     now,      // by the caller's thread, as each is put
-    behind,   // by the second thread, each as soon as it is put
-    batched,  // by the second thread, a slot at a time: for an input
-              // that never keeps the caller waiting, a regular file
+    batched,  // by the second thread, a slot at a time
   };
   // Every piece put before is handed on first; without memory for the
   // second thread, every mode is `now`.  Returns false when a write

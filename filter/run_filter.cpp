@@ -57,15 +57,12 @@ void tell_guess(encoding program, std::string_view name, const text_guess& guess
   }
 }
 
-// Typed lines are written by the thread that reads them; those of a file
-// or pipe by a second one, which a regular file's, read without waiting,
-// reach in large batches.
-converted_output::mode how_to_hand_on(const byte_source& in, bool typed) {
+// A regular file's lines are written by a second thread, in batches; any
+// other input's by the thread that reads them, for a read from a pipe or
+// a terminal may wait for ever, and a failed write must not wait with it.
+converted_output::mode how_to_hand_on(const byte_source& in) {
   std::uint64_t left = 0;
-  if (typed) {
-    return converted_output::mode::now;
-  }
-  return bytes_left(in, left) ? converted_output::mode::batched : converted_output::mode::behind;
+  return bytes_left(in, left) ? converted_output::mode::batched : converted_output::mode::now;
 }
 
 // Converts one input to its end, as if it alone were standard input, and
@@ -75,7 +72,7 @@ converted_output::mode how_to_hand_on(const byte_source& in, bool typed) {
 outcome convert_input(encoding program, std::string_view name, byte_source& in,
                       converted_output& out) {
   const bool typed = is_terminal(in);
-  if (!out.hand_on(how_to_hand_on(in, typed))) {
+  if (!out.hand_on(how_to_hand_on(in))) {
     return outcome::write_failed;
   }
   // Each piece is converted into the memory the output gives just then.

@@ -79,13 +79,13 @@ run through_converted_output(const std::vector<std::string>& pieces, std::size_t
   return {sink.writes, ok, error};
 }
 
-// With or without the second thread, in batches or not, the sink gets the
-// same writes of the same bytes.
+// With or without the second thread, and switching between them, the sink
+// gets the same writes of the same bytes.
 TEST(ConvertedOutput, TheSecondThreadWritesWhatOneThreadWould) {
   const std::vector<std::string> pieces = some_pieces();
   const std::vector<std::string> expected = writes_without_thread(pieces, std::string::npos);
   const std::vector<std::vector<mode>> runs = {
-      {mode::now}, {mode::behind}, {mode::batched}, {mode::batched, mode::now, mode::behind}};
+      {mode::now}, {mode::batched}, {mode::batched, mode::now}, {mode::now, mode::batched}};
   for (const std::vector<mode>& modes : runs) {
     const run r = through_converted_output(pieces, std::string::npos, modes);
     EXPECT_TRUE(r.ok);
@@ -99,7 +99,7 @@ TEST(ConvertedOutput, NothingIsWrittenAfterAFailedWrite) {
   const std::vector<std::string> pieces = some_pieces();
   for (const std::size_t room : {std::size_t{0}, std::size_t{100000}, std::size_t{3000000}}) {
     const std::vector<std::string> expected = writes_without_thread(pieces, room);
-    for (const mode how : {mode::now, mode::behind, mode::batched}) {
+    for (const mode how : {mode::now, mode::batched}) {
       const run r = through_converted_output(pieces, room, {how});
       EXPECT_FALSE(r.ok) << room << " bytes, mode " << int(how);
       EXPECT_EQ(r.error, ENOSPC);

@@ -381,6 +381,43 @@ TEST(Process, WriteErrors) {
   }
 }
 
+// A write that fails while the input from a pipe has more to come, but
+// not yet, is reported at once: the program does not wait for the next
+// read to tell it.
+TEST(Process, AFailedWriteIsNotHeldBackByAWaitingPipe) {
+  int in[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  const int out = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const std::string err_path = temp_path("stderr");
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t pid = spawn(in[0], out, err);
+  close(in[0]);
+  close(out);
+  close(err);
+  // More than a block of output, of which the program may not read all.
+  signal(SIGPIPE, SIG_IGN);
+  const std::string input = repeat("y\n", 100000);
+  std::string_view lines = input;
+  for (ssize_t put = 0; !lines.empty() && (put = write(in[1], lines.data(), lines.size())) > 0;) {
+    lines.remove_prefix(static_cast<std::size_t>(put));
+  }
+  // The pipe stays open, and quiet, for as long as the program may take.
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 2000 && ended == 0; ++i) {
+    ended = waitpid(pid, &status, WNOHANG);
+    usleep(10000);
+  }
+  close(in[1]);
+  if (ended == 0) {
+    ADD_FAILURE() << "still running 20 s after its output failed";
+    wait_status(pid);
+    return;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  expect_error_message(read_file(err_path), "write error", ENOSPC);
+}
+
 // Whether this build runs under ThreadSanitizer, which needs far more
 // address space than any limit on it here leaves.
 #if defined(__SANITIZE_THREAD__)
