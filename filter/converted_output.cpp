@@ -74,7 +74,7 @@ bool converted_output::put(std::string_view piece) {
 // Gives the slot being filled to the writer, and wakes it `now`, or once
 // it has two slots to write: a wake-up of another processor costs about
 // as much as converting 10 KB here.  Should a write fail meanwhile, the
-// caller learns of it a piece later, the input being a regular file,
+// caller learns of it a few pieces later: the input is a regular file,
 // whose reads never wait.
 void converted_output::give(bool now) {
   bool wake = now;

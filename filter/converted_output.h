@@ -4,8 +4,8 @@
 // itself, or, for an input that never keeps it waiting (a regular file),
 // a second thread does, so that the next read and conversion overlap the
 // writing of the last.  Either way the same bytes reach the sink in the
-// same writes, and a failed write is reported where it would have been
-// without the thread, or a piece later.
+// same writes, and a failed write is reported as it would have been
+// without the thread, a few pieces later at most.
 #ifndef NAMARI_FILTER_CONVERTED_OUTPUT_H
 #define NAMARI_FILTER_CONVERTED_OUTPUT_H
 
