@@ -71,14 +71,13 @@ converted_output::mode how_to_hand_on(const byte_source& in) {
 // Typed input is not second-guessed.
 outcome convert_input(encoding program, std::string_view name, byte_source& in,
                       converted_output& out) {
-  const bool typed = is_terminal(in);
   if (!out.hand_on(how_to_hand_on(in))) {
     return outcome::write_failed;
   }
   // Each piece is converted into the memory the output gives just then.
   line_loop loop(converter, text_rules_of(program), lines.line, nullptr);
   text_guess guess(program);
-  bool told = typed;
+  bool told = is_terminal(in);
   std::ptrdiff_t got = 0;
   while (!loop.ended()) {
     const std::span<char> space = loop.space();
@@ -297,10 +296,10 @@ int run_filter(encoding program, int argc, char** argv) {
   // A terminal gets each line as soon as it is converted.
   line_output blocks(io.out,
                      {output_block, io.interactive ? 0 : text_rules_of(program).output_size});
-  // The UTF-8 program writes its blocks from a second thread, so that
-  // reading and converting go on meanwhile; the Shift_JIS program keeps
-  // to one, reading and writing 512 bytes in turn.
-  // Without the memory for it, one thread does it all.
+  // The UTF-8 program may write a regular file's conversion from a second
+  // thread, so that reading and converting go on meanwhile; without the
+  // memory for it, one thread does it all.  The Shift_JIS program keeps to
+  // one, reading and writing 512 bytes in turn.
   std::unique_ptr<char[]> slots;
   std::size_t slots_size = 0;
   if (program == encoding::utf8 && !io.interactive) {

@@ -78,8 +78,10 @@ inline std::string read_file(const std::string& path) {
 }
 
 // Starts the program with the given descriptors as its standard streams
-// and `args` after its own words.
-inline pid_t spawn(int in, int out, int err, const std::vector<std::string>& args = {}) {
+// and `args` after its own words; `before` comes before them, a command
+// that runs the program (a shell that first sets a limit, say).
+inline pid_t spawn(int in, int out, int err, const std::vector<std::string>& args = {},
+                   const std::vector<std::string>& before = {}) {
   if (program().words.empty()) {
     ADD_FAILURE() << "NAMARI_PROGRAM must name the program to test";
     return -1;
@@ -90,6 +92,9 @@ inline pid_t spawn(int in, int out, int err, const std::vector<std::string>& arg
   posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
   std::vector<char*> argv;
+  for (const std::string& w : before) {
+    argv.push_back(const_cast<char*>(w.c_str()));
+  }
   for (const std::string& w : program().words) {
     argv.push_back(const_cast<char*>(w.c_str()));
   }

@@ -263,14 +263,16 @@ std::thread write_blocks(int fd, std::string block, std::size_t times, std::stri
   });
 }
 
-// Whether this build runs under AddressSanitizer, whose shadow memory makes
-// resident sizes meaningless.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool under_asan = true;
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, whose
+// shadow memory makes resident sizes meaningless and takes far more
+// address space than any limit on it here leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool under_sanitizer = true;
 #elif defined(__has_feature)
-constexpr bool under_asan = __has_feature(address_sanitizer);
+constexpr bool under_sanitizer =
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
 #else
-constexpr bool under_asan = false;
+constexpr bool under_sanitizer = false;
 #endif
 
 // What a run of the program on one line of `size` bytes without an LF,
@@ -341,8 +343,8 @@ long_line_run convert_long_line(std::size_t size) {
 // times slower, the line is 64 MiB: still far more than the program may
 // hold.
 TEST(Process, GigabyteLineThroughAPipe) {
-  if (under_asan) {
-    GTEST_SKIP() << "resident size is not the program's own under AddressSanitizer";
+  if (under_sanitizer) {
+    GTEST_SKIP() << "resident size is not the program's own under a sanitizer";
   }
   if (program().windows) {
     GTEST_SKIP() << "resident size is Wine's";
@@ -418,20 +420,10 @@ TEST(Process, AFailedWriteIsNotHeldBackByAWaitingPipe) {
   expect_error_message(read_file(err_path), "write error", ENOSPC);
 }
 
-// Whether this build runs under ThreadSanitizer, which needs far more
-// address space than any limit on it here leaves.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool under_tsan = true;
-#elif defined(__has_feature)
-constexpr bool under_tsan = __has_feature(thread_sanitizer);
-#else
-constexpr bool under_tsan = false;
-#endif
-
 // Where the address space is too small for a second thread's stack, or
 // for its memory too, one thread converts it all, the same.
 TEST(Process, ConvertsWithoutRoomForASecondThread) {
-  if (under_asan || under_tsan || program().windows || program().emulated) {
+  if (under_sanitizer || program().windows || program().emulated) {
     GTEST_SKIP() << "the sanitizers and emulators need address space of their own";
   }
   const std::string in_path = temp_path("stdin");
@@ -441,21 +433,9 @@ TEST(Process, ConvertsWithoutRoomForASecondThread) {
   for (const char* kib : {"8192", "12288", "65536"}) {
     const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::vector<std::string> words = {"/bin/sh", "-c",
-                                      std::string("ulimit -v ") + kib + " && exec \"$@\"", "sh"};
-    words.insert(words.end(), program().words.begin(), program().words.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-      argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid =
+        spawn(in, out, STDERR_FILENO, {},
+              {"/bin/sh", "-c", std::string("ulimit -v ") + kib + " && exec \"$@\"", "sh"});
     close(in);
     close(out);
     EXPECT_EQ(wait_status(pid), 0) << kib << " KiB";
