@@ -1,12 +1,16 @@
 #include "filter/converted_output.h"
 
+#include <cstdlib>
 #include <system_error>
+
+#include "libnamari/line_loop.h"
 
 namespace namari {
 
 converted_output::converted_output(line_output& out, std::span<char> converted,
-                                   std::span<char> slots)
-    : out_(out), converted_(converted), slots_(slots) {}
+                                   std::span<char> slots, const text_converter& convert,
+                                   const text_rules& rules)
+    : out_(out), convert_(convert), rules_(rules), converted_(converted), slots_(slots) {}
 
 converted_output::~converted_output() {
   if (writer_.joinable()) {
@@ -51,29 +55,47 @@ char* converted_output::next() {
     slot_[i].used = 0;
     slot_[i].count = 0;
     filling_ = true;
+    // The writer converts this slot too when it has at most one other to
+    // write: then it would wait for this one while this thread converts
+    // it.  A writer kept busy by a slow output gets converted slots only.
+    later_ = given_ - handed_ < 2;
   }
   return slot_memory(i) + slot_[i].used;
+}
+
+bool converted_output::converts_later() const {
+  return mode_ == mode::batched && later_;
 }
 
 bool converted_output::put(std::string_view piece) {
   if (mode_ == mode::now) {
     return out_.put(piece);
   }
-  if (piece.empty()) {
-    return !failed_.load(std::memory_order_acquire);
-  }
-  slot& s = slot_[given_ % SLOTS];
-  s.pieces[s.count++] = piece;
-  s.used += piece.size();
-  if (s.used >= BATCH || s.count == PIECES) {
-    give(false);
+  return add({piece, false});
+}
+
+bool converted_output::put_lines(std::string_view lines) {
+  return add({lines, true});
+}
+
+// Adds a piece to the slot being filled, and gives the slot to the writer
+// once it is full.
+bool converted_output::add(slot_piece p) {
+  if (!p.bytes.empty()) {
+    slot& s = slot_[given_ % SLOTS];
+    s.pieces[s.count++] = p;
+    s.used += p.bytes.size();
+    if (s.used >= BATCH || s.count == PIECES) {
+      give(converts_later());
+    }
   }
   return !failed_.load(std::memory_order_acquire);
 }
 
-// Gives the slot being filled to the writer, and wakes it `now`, or once
-// it has two slots to write: a wake-up of another processor costs about
-// as much as converting 10 KB here.  Should a write fail meanwhile, the
+// Gives the slot being filled to the writer, and wakes it `now` (a slot
+// to convert, or one to be settled), or once it has two slots to write: a
+// wake-up of another processor costs about as much as converting 10 KB
+// here.  Should a write fail meanwhile, the
 // caller learns of it a few pieces later: the input is a regular file,
 // whose reads never wait.
 void converted_output::give(bool now) {
@@ -104,6 +126,16 @@ bool converted_output::flush() {
   return settle() && out_.flush();
 }
 
+// Hands on one piece of a slot, converting it first if it is as read,
+// into the memory after the slots.
+bool converted_output::hand_on_piece(const slot_piece& p) {
+  if (!p.lines) {
+    return out_.put(p.bytes);
+  }
+  char* converted = slot_memory(SLOTS);
+  return out_.put({converted, convert_lines(convert_, rules_, p.bytes, converted)});
+}
+
 // The second thread: hands on each slot's pieces in turn, none after a
 // failed write, until it is told to end with none left.
 void converted_output::write_slots() {
@@ -116,7 +148,7 @@ void converted_output::write_slots() {
     const slot& s = slot_[handed_ % SLOTS];
     lock.unlock();
     for (std::size_t i = 0; i < s.count && !failed_; ++i) {
-      if (!out_.put(s.pieces[i])) {
+      if (!hand_on_piece(s.pieces[i])) {
         failed_ = true;
       }
     }

@@ -3,7 +3,9 @@
 // the line output.  Either the converting thread hands each piece on
 // itself, or, for an input that never keeps it waiting (a regular file),
 // a second thread does, so that the next read and conversion overlap the
-// writing of the last.  Either way the same bytes reach the sink in the
+// writing of the last.  That thread also converts the pieces it is given
+// as read, when it would otherwise wait, so that the two threads share
+// the conversion too.  Either way the same bytes reach the sink in the
 // same writes, and a failed write is reported as it would have been
 // without the thread, a few pieces later at most.
 #ifndef NAMARI_FILTER_CONVERTED_OUTPUT_H
@@ -18,6 +20,8 @@
 #include <thread>
 
 #include "filter/line_output.h"
+#include "libnamari/text_converter.h"
+#include "libnamari/text_rules.h"
 
 namespace namari {
 
@@ -25,7 +29,7 @@ class converted_output {
  public:
   // The second thread is given pieces a slot at a time: up to BATCH bytes
   // of them, and room for one more, or PIECES pieces.  One slot is filled
-  // while the others wait for their writes.  Larger batches wake the
+  // while the others wait for their conversion and writes.  Larger batches wake the
   // writer less often but cost more memory touched for the first time
   // (14 MB of text: 1 MiB slots fault 906 pages in, 256 KiB ones 318, one
   // thread alone 178).
@@ -33,15 +37,19 @@ class converted_output {
   static constexpr std::size_t BATCH = 256 * 1024;
   static constexpr std::size_t PIECES = 64;
 
-  // The memory for the second thread's slots, where a piece needs `room`
-  // bytes at most.
-  static constexpr std::size_t slots_size(std::size_t room) { return SLOTS * (BATCH + room); }
+  // The memory for the second thread's slots and its conversions, where a
+  // piece needs `room` bytes at most.
+  static constexpr std::size_t slots_size(std::size_t room) {
+    return SLOTS * (BATCH + room) + room;
+  }
 
   // Pieces are converted into `converted` and handed on by the caller's
   // thread.  `slots`, of slots_size(converted.size()) bytes, is the second
-  // thread's memory, or empty where there is to be none.  Both must
-  // outlive the object.
-  converted_output(line_output& out, std::span<char> converted, std::span<char> slots);
+  // thread's memory, or empty where there is to be none.  The second
+  // thread converts by `convert` and `rules` what it is given as read.
+  // All must outlive the object.
+  converted_output(line_output& out, std::span<char> converted, std::span<char> slots,
+                   const text_converter& convert, const text_rules& rules);
   // Waits for the second thread to hand on all it was given, and ends it.
   ~converted_output();
   converted_output(const converted_output&) = delete;
@@ -62,10 +70,19 @@ class converted_output {
   // second thread to be done with it.
   char* next();
 
+  // Whether the piece next() gave memory for is to be put as read, by
+  // put_lines(), for the second thread to convert.
+  bool converts_later() const;
+
   // Hands on a piece converted into the memory next() gave.  Returns false
   // when a write failed, this piece's or an earlier one's; then nothing
   // more is written.
   bool put(std::string_view piece);
+
+  // As put(), for whole lines as read, copied into the memory next() gave
+  // when converts_later() said so: the second thread converts them by
+  // convert_lines() before it hands them on.
+  bool put_lines(std::string_view lines);
 
   // Waits until every piece put() has been handed on, as before anything
   // else is said (a message on standard error comes after the output
@@ -79,22 +96,32 @@ class converted_output {
   int error() const { return out_.error(); }
 
  private:
+  struct slot_piece {
+    std::string_view bytes;
+    bool lines;  // as read, to be converted
+  };
   struct slot {
     std::size_t used = 0;
     std::size_t count = 0;
-    std::string_view pieces[PIECES];
+    slot_piece pieces[PIECES];
   };
 
   char* slot_memory(std::size_t i) const { return slots_.data() + i * (BATCH + converted_.size()); }
+  bool add(slot_piece p);
   void give(bool now);
   void write_slots();
+  bool hand_on_piece(const slot_piece& p);
 
   line_output& out_;
+  const text_converter& convert_;
+  const text_rules& rules_;
   std::span<char> converted_;
   std::span<char> slots_;
   mode mode_ = mode::now;
-  // Slot given_ % SLOTS is filled while `filling_`.
+  // Slot given_ % SLOTS is filled while `filling_`, with pieces as read
+  // where `later_`.
   bool filling_ = false;
+  bool later_ = false;
   std::thread writer_;
   slot slot_[SLOTS];
   // Shared with the writer under `mutex_`: the slots given to it and

@@ -65,6 +65,18 @@ converted_output::mode how_to_hand_on(const byte_source& in) {
   return bytes_left(in, left) ? converted_output::mode::batched : converted_output::mode::now;
 }
 
+// Takes the bytes just read: converted here, or as read where the
+// output's second thread is to convert them.
+bool take_read(line_loop& loop, std::size_t got, converted_output& out) {
+  loop.convert_into(out.next());
+  if (!out.converts_later()) {
+    return out.put(loop.take(got));
+  }
+  bool converted = false;
+  const std::string_view piece = loop.take_unconverted(got, converted);
+  return converted ? out.put(piece) : out.put_lines(piece);
+}
+
 // Converts one input to its end, as if it alone were standard input, and
 // tells once whether it looks like the other program's text: when the
 // first bytes that make the guess have passed, or at the input's end.
@@ -95,8 +107,7 @@ outcome convert_input(encoding program, std::string_view name, byte_source& in,
         told = true;
       }
     }
-    loop.convert_into(out.next());
-    if (!out.put(loop.take(static_cast<std::size_t>(got)))) {
+    if (!take_read(loop, static_cast<std::size_t>(got), out)) {
       return outcome::write_failed;
     }
   }
@@ -307,7 +318,8 @@ int run_filter(encoding program, int argc, char** argv) {
     slots.reset(new (std::nothrow) char[slots_size]);
     slots_size = slots ? slots_size : 0;
   }
-  converted_output out(blocks, converted, {slots.get(), slots_size});
+  converted_output out(blocks, converted, {slots.get(), slots_size}, converter,
+                       text_rules_of(program));
   int status = 0;
   for (const std::string& file : command.files) {
     const outcome result = convert_file(program, file, io.in, out);

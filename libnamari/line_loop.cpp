@@ -108,19 +108,37 @@ std::size_t filter_dos_text(const text_converter& convert, std::string_view text
 }
 
 std::string_view line_loop::take(std::size_t n) {
+  return {converted_, make_room(take_lines(n, true))};
+}
+
+std::string_view line_loop::take_unconverted(std::size_t n, bool& converted) {
+  const std::size_t copied = take_lines(n, false);
+  const std::size_t written = make_room(copied);
+  converted = written > copied;
+  return {converted_, written};
+}
+
+// Takes the n bytes just read and writes out the whole lines they
+// complete, converted or as they are.  Returns the bytes written.
+std::size_t line_loop::take_lines(std::size_t n, bool convert) {
   char* fresh = line_.data() + end_;
   if (rules_.dos) {
     n = take_dos_text(fresh, n, ended_);
   }
   end_ += n;
-  std::size_t written = 0;
-  if (const char* lf = last_lf(fresh, n)) {
-    const auto whole = static_cast<std::size_t>(lf - line_.data()) + 1;
-    written = convert_lines(convert_, rules_, {line_.data() + start_, whole - start_}, converted_);
-    start_ = whole;
-    started_ = false;
+  const char* lf = last_lf(fresh, n);
+  if (lf == nullptr) {
+    return 0;
   }
-  return {converted_, make_room(written)};
+  const auto whole = static_cast<std::size_t>(lf - line_.data()) + 1;
+  const std::string_view lines{line_.data() + start_, whole - start_};
+  start_ = whole;
+  started_ = false;
+  if (!convert) {
+    std::memcpy(converted_, lines.data(), lines.size());
+    return lines.size();
+  }
+  return convert_lines(convert_, rules_, lines, converted_);
 }
 
 // Leaves room for the next read: the pending line moves to the front when a

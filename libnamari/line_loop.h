@@ -61,6 +61,14 @@ class line_loop {
   // complete, valid until the next call.
   std::string_view take(std::size_t n);
 
+  // As take(), but the whole lines the n bytes complete are copied into
+  // the output as they were read, to be converted elsewhere by
+  // convert_lines(), which gives what take() would have.  Only where no
+  // line ends and the pending line fills the buffer alone is the output
+  // converted here: the front of the line, as take() converts it, and
+  // `converted` is set.
+  std::string_view take_unconverted(std::size_t n, bool& converted);
+
   // True once the text has ended before its input did (a SUB in DOS text):
   // nothing more is to be read.
   bool ended() const { return ended_; }
@@ -69,6 +77,7 @@ class line_loop {
   std::string_view finish();
 
  private:
+  std::size_t take_lines(std::size_t n, bool convert);
   std::size_t make_room(std::size_t written);
 
   text_converter convert_;

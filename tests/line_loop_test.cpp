@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter/line_output.h"
@@ -76,6 +79,52 @@ TEST_P(LineLoop, ReadsTakeWhatTheRulesAllow) {
     const std::size_t read_size = text_rules_of(program).read_size;
     const fed r = feed(program, input, {std::size_t{1} << 30});
     EXPECT_LE(r.reads, input.size() / read_size * 11 / 10) << text_rules_of(program).read_size;
+  }
+}
+
+// Whole lines taken as read and converted afterwards give, piece for
+// piece, what take() gives; only a line that fills the buffer alone is
+// converted as it is taken.
+TEST_P(LineLoop, LinesTakenAsReadConvertToWhatTakeGives) {
+  std::string sjis_long;
+  std::string utf8_long;
+  for (int i = 0; i < 40000; ++i) {
+    sjis_long += "\x82\xA9\r";  // か, and a CR to remove
+    utf8_long += "でしょうか、";
+  }
+  const std::pair<encoding, std::string> cases[] = {
+      {encoding::sjis, "\x82\xA9\r\n\n" + sjis_long + "\r\nab\n" + sjis_long + "\x1a\x82\xA9\n"},
+      {encoding::utf8, "でしょう\r\n\n" + utf8_long + "\nか\n" + utf8_long + "です"},
+  };
+  static const auto taken = std::make_unique<line_buffers<UNIX_LINE_BUFFER_SIZE>>();
+  static const auto read = std::make_unique<line_buffers<UNIX_LINE_BUFFER_SIZE>>();
+  for (const auto& [program, text] : cases) {
+    const text_converter convert = converter_of(program);
+    const text_rules& rules = text_rules_of(program);
+    std::string lines(DIALECT_MAX_GROWTH * UNIX_LINE_BUFFER_SIZE, '\0');
+    for (const std::size_t block : {std::size_t{7}, std::size_t{65536}}) {
+      line_loop now(program, *taken);
+      line_loop later(program, *read);
+      std::string_view input = text;
+      std::size_t converted_pieces = 0;
+      while (!input.empty() && !now.ended()) {
+        const std::size_t n = std::min({now.space().size(), input.size(), block});
+        std::memcpy(now.space().data(), input.data(), n);
+        std::memcpy(later.space().data(), input.data(), n);
+        input.remove_prefix(n);
+        const std::string expected(now.take(n));
+        bool converted = false;
+        const std::string_view piece = later.take_unconverted(n, converted);
+        converted_pieces += converted;
+        const std::string got =
+            converted ? std::string(piece)
+                      : lines.substr(0, convert_lines(convert, rules, piece, lines.data()));
+        ASSERT_EQ(got, expected) << rules.line_size << "-byte lines, blocks of " << block;
+      }
+      EXPECT_EQ(later.ended(), now.ended());
+      EXPECT_EQ(later.finish(), now.finish());
+      EXPECT_GT(converted_pieces, 0u) << "the long lines fill the buffer";
+    }
   }
 }
 
