@@ -55,10 +55,11 @@ char* converted_output::next() {
     slot_[i].used = 0;
     slot_[i].count = 0;
     filling_ = true;
-    // The writer converts this slot too when it has at most one other to
-    // write: then it would wait for this one while this thread converts
-    // it.  A writer kept busy by a slow output gets converted slots only.
-    later_ = given_ - handed_ < 2;
+    // The writer converts this slot too when it has fewer than half the
+    // slots to write, and would soon wait for this one while this thread
+    // converted it.  A writer kept busy by a slow output gets converted
+    // slots only.
+    later_ = given_ - handed_ < SLOTS / 2;
   }
   return slot_memory(i) + slot_[i].used;
 }
@@ -95,9 +96,8 @@ bool converted_output::add(slot_piece p) {
 // Gives the slot being filled to the writer, and wakes it `now` (a slot
 // to convert, or one to be settled), or once it has two slots to write: a
 // wake-up of another processor costs about as much as converting 10 KB
-// here.  Should a write fail meanwhile, the
-// caller learns of it a few pieces later: the input is a regular file,
-// whose reads never wait.
+// here.  Should a write fail meanwhile, the caller learns of it a few
+// pieces later: the input is a regular file, whose reads never wait.
 void converted_output::give(bool now) {
   bool wake = now;
   {

@@ -29,12 +29,12 @@ class converted_output {
  public:
   // The second thread is given pieces a slot at a time: up to BATCH bytes
   // of them, and room for one more, or PIECES pieces.  One slot is filled
-  // while the others wait for their conversion and writes.  Larger batches wake the
-  // writer less often but cost more memory touched for the first time
-  // (14 MB of text: 1 MiB slots fault 906 pages in, 256 KiB ones 318, one
-  // thread alone 178).
-  static constexpr std::size_t SLOTS = 3;
-  static constexpr std::size_t BATCH = 256 * 1024;
+  // while the others wait for their conversion and writes.  Smaller
+  // batches share the conversion more evenly but wake the writer more
+  // often; more slots touch more memory for the first time (14 MB of
+  // text: 454 pages faulted in, 151 with one thread).
+  static constexpr std::size_t SLOTS = 6;
+  static constexpr std::size_t BATCH = 128 * 1024;
   static constexpr std::size_t PIECES = 64;
 
   // The memory for the second thread's slots and its conversions, where a
