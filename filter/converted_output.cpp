@@ -1,6 +1,5 @@
 #include "filter/converted_output.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "libnamari/line_loop.h"

@@ -308,9 +308,10 @@ int run_filter(encoding program, int argc, char** argv) {
   line_output blocks(io.out,
                      {output_block, io.interactive ? 0 : text_rules_of(program).output_size});
   // The UTF-8 program may write a regular file's conversion from a second
-  // thread, so that reading and converting go on meanwhile; without the
-  // memory for it, one thread does it all.  The Shift_JIS program keeps to
-  // one, reading and writing 512 bytes in turn.
+  // thread, which converts part of it too, so that reading and converting
+  // go on meanwhile; without the memory for it, one thread does it all.
+  // The Shift_JIS program keeps to one, reading and writing 512 bytes in
+  // turn.
   std::unique_ptr<char[]> slots;
   std::size_t slots_size = 0;
   if (program == encoding::utf8 && !io.interactive) {
