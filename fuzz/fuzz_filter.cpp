@@ -1,10 +1,11 @@
-// Any bytes as a program's input: the line loop, fed in reads of any size,
-// and the library's whole-text functions must give what the plain model
-// gives; in DOS text every output line ends in CR LF with no other CR or
-// LF.  The first byte sets the size of the reads, the second how often the
-// rest is repeated, so that lines longer than the line buffer come up too,
-// and which program it is.  Each kernel this machine runs is put in use in
-// turn; one that differs is named on standard error before the abort.
+// Any bytes as a program's input: the line loop, fed in reads of any size
+// and taking them converted or as read, and the library's whole-text
+// functions must give what the plain model gives; in DOS text every output
+// line ends in CR LF with no other CR or LF.  The first byte sets the size
+// of the reads, the second how often the rest is repeated, so that lines
+// longer than the line buffer come up too, and which program it is.  Each
+// kernel this machine runs is put in use in turn; one that differs is
+// named on standard error before the abort.
 #include <namari/namari.h>
 
 #include <cstddef>
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected = model::program_output(program, input);
   for (const implementation* kernel : runnable_implementations()) {
     set_active_implementation(*kernel);
-    if (feed(program, input, {block}).out != expected || whole_text(program, input) != expected) {
+    if (feed(program, input, {block}).out != expected ||
+        feed(program, input, {block}, taking::alternately_unconverted).out != expected ||
+        whole_text(program, input) != expected) {
       std::fprintf(stderr, "fuzz_filter: the %.*s kernel differs from the model\n",
                    static_cast<int>(kernel->name.size()), kernel->name.data());
       std::abort();

@@ -37,6 +37,8 @@ TEST_P(LineLoop, EveryBlockBoundaryGivesTheSameOutput) {
   for (const block_case& c : cases) {
     for (std::size_t block = 1; block <= c.in.size(); ++block) {
       EXPECT_EQ(feed(c.program, c.in, {block}).out, c.out) << "blocks of " << block;
+      EXPECT_EQ(feed(c.program, c.in, {block}, taking::alternately_unconverted).out, c.out)
+          << "blocks of " << block << ", every other taken as read";
     }
   }
 }
