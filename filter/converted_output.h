@@ -45,9 +45,9 @@ class converted_output {
 
   // Pieces are converted into `converted` and handed on by the caller's
   // thread.  `slots`, of slots_size(converted.size()) bytes, is the second
-  // thread's memory, or empty where there is to be none.  The second
-  // thread converts by `convert` and `rules` what it is given as read.
-  // All must outlive the object.
+  // thread's memory, or empty where there is to be none; both must
+  // outlive the object.  The second thread converts what it is given as
+  // read by `convert` and `rules`, which are copied.
   converted_output(line_output& out, std::span<char> converted, std::span<char> slots,
                    const text_converter& convert, const text_rules& rules);
   // Waits for the second thread to hand on all it was given, and ends it.
@@ -113,8 +113,8 @@ class converted_output {
   bool hand_on_piece(const slot_piece& p);
 
   line_output& out_;
-  const text_converter& convert_;
-  const text_rules& rules_;
+  const text_converter convert_;
+  const text_rules rules_;
   std::span<char> converted_;
   std::span<char> slots_;
   mode mode_ = mode::now;
