@@ -86,7 +86,7 @@ bool converted_output::add(slot_piece p) {
     s.pieces[s.count++] = p;
     s.used += p.bytes.size();
     if (s.used >= BATCH || s.count == PIECES) {
-      give(converts_later());
+      give(later_);
     }
   }
   return !failed_.load(std::memory_order_acquire);

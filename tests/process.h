@@ -130,9 +130,10 @@ struct outcome {
 };
 
 // Runs the program reading `in_path` and writing `out_path` (a file of its
-// own when empty), with `args`.
+// own when empty), with `args`, through the command `before` if any.
 inline outcome run_paths(const std::string& in_path, std::string out_path = "",
-                         const std::vector<std::string>& args = {}) {
+                         const std::vector<std::string>& args = {},
+                         const std::vector<std::string>& before = {}) {
   const std::string err_path = temp_path("stderr");
   const bool own_out = out_path.empty();
   if (own_out) {
@@ -144,7 +145,7 @@ inline outcome run_paths(const std::string& in_path, std::string out_path = "",
   EXPECT_GE(in, 0);
   EXPECT_GE(out, 0);
   EXPECT_GE(err, 0);
-  const pid_t pid = spawn(in, out, err, args);
+  const pid_t pid = spawn(in, out, err, args, before);
   close(in);
   close(out);
   close(err);

@@ -429,18 +429,12 @@ TEST(Process, ConvertsWithoutRoomForASecondThread) {
   const std::string in_path = temp_path("stdin");
   const std::string input = repeat(text("\x8E\x84\x82\xCD\n"), 200000);  // 私は
   write_file(in_path, input);
-  const std::string out_path = temp_path("stdout");
   for (const char* kib : {"8192", "12288", "65536"}) {
-    const int in = open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const pid_t pid =
-        spawn(in, out, STDERR_FILENO, {},
-              {"/bin/sh", "-c", std::string("ulimit -v ") + kib + " && exec \"$@\"", "sh"});
-    close(in);
-    close(out);
-    EXPECT_EQ(wait_status(pid), 0) << kib << " KiB";
-    EXPECT_TRUE(read_file(out_path) == model::program_output(program().enc, input))
-        << kib << " KiB";
+    const outcome r =
+        run_paths(in_path, "", {},
+                  {"/bin/sh", "-c", std::string("ulimit -v ") + kib + " && exec \"$@\"", "sh"});
+    EXPECT_EQ(r.status, 0) << kib << " KiB";
+    EXPECT_TRUE(r.out == model::program_output(program().enc, input)) << kib << " KiB";
   }
 }
 
