@@ -82,10 +82,25 @@ class fd_sink : public byte_sink {
 fd_source standard_input(STDIN_FILENO);
 fd_sink standard_output(STDOUT_FILENO);
 
+// Opens a file to read above the standard streams: where one of them was
+// closed, a file opened in its place would stand for it, and standard
+// output found to be the input itself would refuse it as its own output.
+int open_to_read(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fd > STDERR_FILENO) {
+    return fd;
+  }
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
 }  // namespace
 
 file_source::file_source(const char* path)
-    : byte_source(::open(path, O_RDONLY | O_CLOEXEC)), opened_(handle_ >= 0) {
+    : byte_source(open_to_read(path)), opened_(handle_ >= 0) {
   if (!opened_) {
     error_ = errno;
   }

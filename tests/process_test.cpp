@@ -381,6 +381,15 @@ TEST(Process, WriteErrors) {
     EXPECT_EQ(r.status, 1) << option;
     expect_error_message(r.err, "write error", ENOSPC);
   }
+  if (!program().windows) {
+    // Standard output closed: the FILE opened in its place is not taken
+    // for the output.
+    const std::string file = temp_path("file");
+    write_file(file, "y\n");
+    const outcome r = run_paths("/dev/null", "", {file}, {"sh", "-c", "exec \"$@\" >&-", "sh"});
+    EXPECT_EQ(r.status, 1);
+    expect_error_message(r.err, "write error", EBADF);
+  }
 }
 
 // A write that fails while the input from a pipe has more to come, but
