@@ -98,7 +98,9 @@ outcome convert_input(encoding program, std::string_view name, byte_source& in,
       break;
     }
     if (!told) {
-      guess.see({space.data(), static_cast<std::size_t>(got)});
+      // Bytes after the end of a DOS text are not its text.
+      guess.see(
+          text_of_read(text_rules_of(program), {space.data(), static_cast<std::size_t>(got)}));
       if (guess.settled()) {
         if (!out.settle()) {
           return outcome::write_failed;

@@ -9,7 +9,6 @@ namespace {
 
 constexpr char CR = '\r';
 constexpr char LF = '\n';
-constexpr char SUB = '\x1a';
 
 // DOS text as it comes in: ends the text at the first SUB and removes every
 // CR from buf[0, n) in place; returns the bytes left.
@@ -85,9 +84,7 @@ std::size_t convert_text(const text_converter& convert, const text_rules& rules,
 }
 
 std::size_t filter_dos_text(const text_converter& convert, std::string_view text, char* out) {
-  if (const void* sub = std::memchr(text.data(), SUB, text.size())) {
-    text = {text.data(), static_cast<std::size_t>(static_cast<const char*>(sub) - text.data())};
-  }
+  text = text_of_read(dos_text, text);
   if (std::memchr(text.data(), CR, text.size()) == nullptr) {
     return convert_text(convert, dos_text, text, out);
   }

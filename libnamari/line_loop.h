@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -91,6 +92,17 @@ class line_loop {
   bool started_ = false;
   bool ended_ = false;
 };
+
+// The bytes of a read that are text by the rules: in DOS text, those
+// before the first SUB, which ends it.
+inline std::string_view text_of_read(const text_rules& rules, std::string_view read) {
+  const void* sub = rules.dos ? std::memchr(read.data(), SUB, read.size()) : nullptr;
+  if (sub != nullptr) {
+    read.remove_suffix(
+        static_cast<std::size_t>(read.data() + read.size() - static_cast<const char*>(sub)));
+  }
+  return read;
+}
 
 // Converts `lines`, whole lines that each end in LF, into `out` and
 // returns the bytes written: each line with its line end as the rules say.

@@ -41,6 +41,9 @@ struct text_rules {
   std::size_t line_size;    // the line buffer; a longer line passes in pieces
 };
 
+// The byte that ends a DOS text.
+inline constexpr char SUB = '\x1a';
+
 // namari-sjis reads and writes 512 bytes at a time, as the DOS runtime it comes
 // from did, and keeps its lines in a 15000-byte buffer.
 inline constexpr std::size_t DOS_BLOCK_SIZE = 512;

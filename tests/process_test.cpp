@@ -555,6 +555,8 @@ TEST(Process, NoticesTheOtherProgramsText) {
       {"the other's text, ending in the first 64 KiB",
        ascii.substr(0, 65536 - other_text().size()) + other_text(), true},
       {"the other's text after the first 64 KiB", ascii + other_text(), false},
+      // namari-sjis reads nothing after a SUB; namari reads it as a byte.
+      {"the other's text after a SUB", "text\x1a" + other_text(), utf8},
       {"its own text", own_text(), false},
       {"ASCII", ascii, false},
       {"Latin-1", latin1, false},
