@@ -300,7 +300,11 @@ int run_filter(encoding program, int argc, char** argv) {
   std::unique_ptr<char[]> grown;
   if (converter.growth() > DIALECT_MAX_GROWTH) {
     const std::size_t size = converter.growth() * UNIX_LINE_BUFFER_SIZE + 2;
-    grown.reset(new char[size]);
+    grown.reset(new (std::nothrow) char[size]);
+    if (!grown) {
+      write_message(std::string(name_of(program)) + ": out of memory\n");
+      return 2;
+    }
     converted = {grown.get(), size};
   }
   if (command.files.empty()) {

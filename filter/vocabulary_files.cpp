@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -20,21 +21,30 @@ void report(encoding program, std::string_view what, std::string_view reason) {
 // vocabulary of the most entries, of the longest keys and replacements.
 constexpr std::uint64_t MOST_RESERVED = std::uint64_t{1} << 30;
 
+// Reads the whole of an open file into `text`; false when a read failed.
+// Throws std::bad_alloc where the file outgrows memory.
+bool read_whole(file_source& file, std::string& text) {
+  // Room for the whole file at once, as far as a vocabulary may need:
+  // growing it as it comes copies what was read again at each step.
+  text.reserve(static_cast<std::size_t>(std::min(size_hint(file), MOST_RESERVED)) + 1);
+  char block[64 * 1024];
+  std::ptrdiff_t got = 0;
+  while ((got = file.read(block, sizeof block)) > 0) {
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  return got == 0;
+}
+
 // The whole of a file, or false after reporting why it cannot be read.
 bool read_file(encoding program, const std::string& path, std::string& text) {
   file_source file(path.c_str());
-  if (file.opened()) {
-    // Room for the whole file at once, as far as a vocabulary may need:
-    // growing it as it comes copies what was read again at each step.
-    text.reserve(static_cast<std::size_t>(std::min(size_hint(file), MOST_RESERVED)) + 1);
-    char block[64 * 1024];
-    std::ptrdiff_t got = 0;
-    while ((got = file.read(block, sizeof block)) > 0) {
-      text.append(block, static_cast<std::size_t>(got));
-    }
-    if (got == 0) {
+  try {
+    if (file.opened() && read_whole(file, text)) {
       return true;
     }
+  } catch (const std::bad_alloc&) {
+    report(program, path, "out of memory");
+    return false;
   }
   report(program, path, error_text(file.error()));
   return false;

@@ -61,6 +61,19 @@ inline const program_under_test& program() {
   return p;
 }
 
+// Whether this build, and with it the program under test, runs under
+// AddressSanitizer or ThreadSanitizer, whose shadow memory makes resident
+// sizes meaningless and takes far more address space than any limit on it
+// here leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool under_sanitizer = true;
+#elif defined(__has_feature)
+constexpr bool under_sanitizer =
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool under_sanitizer = false;
+#endif
+
 inline std::string temp_path(const char* name) {
   return testing::TempDir() + "namari-" + std::to_string(getpid()) + "-" + name;
 }

@@ -263,18 +263,6 @@ std::thread write_blocks(int fd, std::string block, std::size_t times, std::stri
   });
 }
 
-// Whether this build runs under AddressSanitizer or ThreadSanitizer, whose
-// shadow memory makes resident sizes meaningless and takes far more
-// address space than any limit on it here leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool under_sanitizer = true;
-#elif defined(__has_feature)
-constexpr bool under_sanitizer =
-    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool under_sanitizer = false;
-#endif
-
 // What a run of the program on one line of `size` bytes without an LF,
 // made on the fly and written through a pipe, gave: whether the output was
 // right, and the program's peak resident size in KiB.

@@ -145,5 +145,36 @@ TEST(Process, VocabularyErrors) {
   unlink(input.c_str());
 }
 
+// A vocabulary file, or the output buffer of a vocabulary whose words
+// grow much, that outgrows the memory the program may have is reported
+// so, not left to end the program unexplained.
+TEST(Process, VocabularyLargerThanMemory) {
+  if (under_sanitizer || program().windows || program().emulated) {
+    GTEST_SKIP() << "the sanitizers and emulators need address space of their own";
+  }
+  // A letter that becomes 255 bytes: the output buffer is 255 times the
+  // line buffer, 32 MiB.
+  const std::string growing = with_file("growing.tsv", "a\t" + std::string(255, 'b') + "\n");
+  struct memory_case {
+    std::vector<std::string> args;
+    const char* kib;
+    std::string err;
+  };
+  const std::string name = program().name;
+  const memory_case cases[] = {
+      {{"--vocabulary", "/dev/zero"}, "65536", name + ": /dev/zero: out of memory\n"},
+      {{"--vocabulary", growing}, "24576", name + ": out of memory\n"},
+  };
+  for (const memory_case& c : cases) {
+    const outcome r =
+        run_paths("/dev/null", "", c.args,
+                  {"/bin/sh", "-c", std::string("ulimit -v ") + c.kib + " && exec \"$@\"", "sh"});
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+  }
+  unlink(growing.c_str());
+}
+
 }  // namespace
 }  // namespace namari
