@@ -110,6 +110,11 @@ bool print_vocabulary(const namari_vocabulary* vocabulary, byte_sink& out) {
     std::size_t key_size;
     std::size_t replacement_size;
     namari_vocabulary_entry(vocabulary, i, &key, &key_size, &replacement, &replacement_size);
+    // A file that began with a key's bytes EF BB BF would be read back
+    // as one with a UTF-8 byte order mark: a comment line goes first.
+    if (i == 0 && std::string_view(key, key_size).starts_with("\xEF\xBB\xBF")) {
+      text = "#\n";
+    }
     text.append(key, key_size).append("\t").append(replacement, replacement_size).append("\n");
   }
   return out.write(text.data(), text.size());

@@ -121,13 +121,24 @@ std::size_t vocabulary_bound(const vocabulary& v, std::size_t size) {
   return bound;
 }
 
+// A vocabulary given as the argument `argument` of the function `name`,
+// or TypeError when it is none.
+const vocabulary& vocabulary_argument(const py::object& given, const char* name,
+                                      const char* argument) {
+  if (!py::isinstance<vocabulary>(given)) {
+    throw py::type_error(std::string(name) + "() takes a namari.Vocabulary as " + argument +
+                         ", not " + Py_TYPE(given.ptr())->tp_name);
+  }
+  return given.cast<const vocabulary&>();
+}
+
 // The vocabulary a function was given, which must be of its encoding; null
 // when it was given none.
 const vocabulary* vocabulary_of(const py::object& given, int encoding, const char* name) {
   if (given.is_none()) {
     return nullptr;
   }
-  const auto& v = given.cast<const vocabulary&>();
+  const auto& v = vocabulary_argument(given, name, "vocabulary");
   if (namari_vocabulary_encoding(v.v.get()) != encoding) {
     throw py::value_error(std::string(name) + "() takes a " +
                           (encoding == NAMARI_UTF8 ? "UTF-8" : "Shift_JIS") + " vocabulary");
@@ -189,10 +200,12 @@ auto with(const vocabulary* v, convert_function builtin,
 
 // A vocabulary made from files' bytes, each (name, bytes), over `base` or
 // over none; files that break a rule raise ValueError with each error as
-// NAME:LINE: reason, a line each.
+// NAME:LINE: reason, a line each.  A name is bytes, as a file's name may
+// be, and comes back in a message as os.fsdecode() makes it.
 vocabulary make_vocabulary(const std::vector<std::pair<std::string, py::bytes>>& files,
                            int encoding, const py::object& base) {
-  const namari_vocabulary* over = base.is_none() ? nullptr : base.cast<const vocabulary&>().v.get();
+  const namari_vocabulary* over =
+      base.is_none() ? nullptr : vocabulary_argument(base, "Vocabulary", "base").v.get();
   std::vector<namari_source> sources;
   for (const auto& [name, text] : files) {
     char* data = nullptr;
@@ -215,7 +228,13 @@ vocabulary make_vocabulary(const std::vector<std::pair<std::string, py::bytes>>&
           e.line == 0 ? "" : files[e.source].first + ":" + std::to_string(e.line) + ": ";
       message += (i == 0 ? "" : "\n") + place + e.reason;
     }
-    throw py::value_error(message);
+    const py::object text = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
+        message.data(), static_cast<Py_ssize_t>(message.size()), "surrogateescape"));
+    if (!text) {
+      throw py::error_already_set();
+    }
+    PyErr_SetObject(PyExc_ValueError, text.ptr());
+    throw py::error_already_set();
   }
   return {std::shared_ptr<namari_vocabulary>(made, namari_vocabulary_free)};
 }

@@ -46,6 +46,21 @@ TEST(Process, PrintedVocabularyGivesTheSameBytes) {
   unlink(file.c_str());
 }
 
+// A first key that begins with the bytes of a UTF-8 byte order mark (in
+// UTF-8 a U+FEFF, in Shift_JIS a character and a half-width katakana) is
+// printed so that it reads back as the same key.
+TEST(Process, PrintedVocabularyKeepsAKeyLikeAByteOrderMark) {
+  const std::string mine = with_file("mark.tsv", "# mine\n\xEF\xBB\xBFx\ty\n");
+  const outcome printed = run_on("", "", {"--vocabulary", mine, "--print-vocabulary"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const std::string file = with_file("printed.tsv", printed.out);
+  const outcome loaded = run_on("\xEF\xBB\xBFx\n", "", {"--vocabulary", file});
+  EXPECT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(loaded.out, program().enc == encoding::utf8 ? "y\n" : "y\r\n");
+  unlink(mine.c_str());
+  unlink(file.c_str());
+}
+
 // Three random vocabularies, each on long lines and short, as the model
 // converts them.
 void agrees_on_random_vocabularies(random_vocabulary& random) {

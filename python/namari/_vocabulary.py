@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import collections
 import hashlib
+import operator
 import os
 import weakref
 from typing import Iterable, Optional, Union
@@ -23,6 +24,12 @@ def _code(encoding: str) -> int:
         raise ValueError(f"no such encoding: {encoding!r} (utf-8 or shift_jis)") from None
 
 
+def _name_bytes(name: str) -> bytes:
+    """A name for messages as the library takes it: a file's name that is
+    not UTF-8 (os.fsdecode() escapes its bytes) as its own bytes."""
+    return name.encode("utf-8", "surrogateescape")
+
+
 class Vocabulary(_namari._Vocabulary):
     """A vocabulary: KEY<TAB>REPLACEMENT lines, as namari --vocabulary reads
     them, from a str or from bytes in `encoding` ("utf-8" or "shift_jis").
@@ -40,7 +47,7 @@ class Vocabulary(_namari._Vocabulary):
         code = _code(encoding)
         if isinstance(text, str):
             text = text.encode("utf-8" if code == _namari.UTF8 else "cp932")
-        super().__init__([(name, bytes(text))], code, base)
+        super().__init__([(_name_bytes(name), bytes(text))], code, base)
 
     @classmethod
     def load(cls, path: Union[str, os.PathLike], encoding: str = "utf-8", *,
@@ -58,7 +65,7 @@ class Vocabulary(_namari._Vocabulary):
         files = []
         for path in paths:
             with open(path, "rb") as f:
-                files.append((os.fsdecode(path), f.read()))
+                files.append((_name_bytes(os.fsdecode(path)), f.read()))
         v = cls.__new__(cls)
         _namari._Vocabulary.__init__(v, files, _code(encoding), base)
         return v
@@ -76,8 +83,11 @@ class Vocabulary(_namari._Vocabulary):
 
     def __getitem__(self, index: int):
         """Entry `index` as (key, replacement): str in UTF-8, bytes in Shift_JIS."""
+        index = operator.index(index)
         if index < 0:
             index += len(self)
+        if not 0 <= index < len(self):
+            raise IndexError("vocabulary index out of range")
         key, replacement = self.entry(index)
         if self.encoding == _namari.UTF8:
             return key.decode(), replacement.decode()
@@ -85,7 +95,12 @@ class Vocabulary(_namari._Vocabulary):
 
     def to_bytes(self) -> bytes:
         """The vocabulary as a file, in its encoding, as --print-vocabulary writes it."""
-        return b"".join(k + b"\t" + r + b"\n" for k, r in (self.entry(i) for i in range(len(self))))
+        lines = [k + b"\t" + r + b"\n" for k, r in (self.entry(i) for i in range(len(self)))]
+        # A file that began with a key's bytes EF BB BF would be read back
+        # as one with a UTF-8 byte order mark: a comment line goes first.
+        if lines and lines[0].startswith(b"\xef\xbb\xbf"):
+            lines.insert(0, b"#\n")
+        return b"".join(lines)
 
     def __reduce__(self):
         if self.is_builtin:

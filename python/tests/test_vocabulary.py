@@ -4,6 +4,7 @@ against namari itself."""
 
 from __future__ import annotations
 
+import os
 import pickle
 import subprocess
 import weakref
@@ -17,6 +18,10 @@ def test_builtin_rows():
     builtin = namari.Vocabulary.builtin()
     assert len(builtin) == 89
     assert builtin[33] == ("です", "だす")
+    assert builtin[-89] == builtin[0]
+    for past in (89, -90, 2**64):
+        with pytest.raises(IndexError):
+            builtin[past]
     assert builtin.is_builtin
     sjis = namari.Vocabulary.builtin("shift_jis")
     assert sjis[33] == ("です".encode("cp932"), "だす".encode("cp932"))
@@ -42,6 +47,11 @@ def test_errors_name_their_lines():
         namari.Vocabulary("a\tb\n", "latin-1")
     with pytest.raises(ValueError, match="Shift_JIS vocabulary"):
         namari.filter_sjis(b"a", vocabulary=namari.Vocabulary("a\tb\n"))
+    with pytest.raises(TypeError, match=r"^filter_utf8\(\) takes a namari.Vocabulary as "
+                                        r"vocabulary, not str$"):
+        namari.filter_utf8("a", vocabulary="a\tb\n")
+    with pytest.raises(TypeError, match="as base, not str"):
+        namari.Vocabulary("a\tb\n", base="builtin")
 
 
 def test_load_and_pickle(tmp_path):
@@ -61,6 +71,21 @@ def test_load_and_pickle(tmp_path):
     path.write_bytes(b"x\n")
     with pytest.raises(ValueError, match=f"^{path}:1: no TAB"):
         namari.Vocabulary.load(path)
+    # A first key that begins with the bytes of a UTF-8 byte order mark
+    # comes back the same.
+    for marked in (namari.Vocabulary(b"#\n\xef\xbb\xbfx\ty\n"),
+                   namari.Vocabulary(b"#\n\xef\xbb\xbfx\ty\n", "shift_jis")):
+        assert list(pickle.loads(pickle.dumps(marked))) == list(marked)
+
+
+def test_a_file_name_that_is_not_utf8(tmp_path):
+    path = tmp_path / os.fsdecode(b"mine-\xff.tsv")
+    path.write_bytes(b"a\tb\n")
+    assert namari.filter_utf8("a", vocabulary=namari.Vocabulary.load(path)) == "b"
+    path.write_bytes(b"x\n")
+    with pytest.raises(ValueError) as error:
+        namari.Vocabulary.load(path)
+    assert str(error.value) == f"{path}:1: no TAB between the key and the replacement"
 
 
 def test_files_together(tmp_path):
