@@ -94,7 +94,8 @@ function converter(wasm) {
   }
 
   function entryAt(at, index) {
-    if (!Number.isInteger(index) || index < 0) {
+    // The module takes a 32-bit index, which a larger one would wrap into.
+    if (!Number.isInteger(index) || index < 0 || index > 0xffffffff) {
       return undefined;
     }
     if (wasm.namari_vocabulary_entry(at, index, scratch, scratch + 4, scratch + 8, scratch + 12) !== 0) {

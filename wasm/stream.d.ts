@@ -1,7 +1,7 @@
 // namari/stream: conversion of a byte stream in Node.
 
 import type { Transform } from 'node:stream';
-import type { Vocabulary } from './namari';
+import type { Vocabulary } from './namari.js';
 
 /**
  * A Transform stream that converts UTF-8 bytes of any size as namari does:

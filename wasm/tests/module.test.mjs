@@ -156,7 +156,9 @@ describe('vocabularies of ones own', () => {
   test('the built-in one as an object gives the built-in output and rows', () => {
     assert.equal(builtinVocabulary.size, 89);
     assert.deepEqual(builtinVocabulary.entry(0), vocabulary[0]);
-    assert.equal(builtinVocabulary.entry(89), undefined);
+    for (const past of [89, 2 ** 32, 2 ** 32 + 1, -1, 0.5]) {
+      assert.equal(builtinVocabulary.entry(past), undefined, String(past));
+    }
     const text = vocabulary.map((row) => row.key).join('\n');
     assert.equal(convert(text, { vocabulary: builtinVocabulary }), convert(text));
     builtinVocabulary.free();

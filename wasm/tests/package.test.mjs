@@ -50,6 +50,15 @@ test('holds its entries, their types, the module, the README, the license and no
   ]);
 });
 
+test('its types name the files they import, as TypeScript resolves for Node (nodenext)', () => {
+  for (const types of ['namari.d.ts', 'namari.d.cts', 'stream.d.ts', 'stream.d.cts']) {
+    const text = readFileSync(join(npmDir, types), 'utf8');
+    for (const [, from] of text.matchAll(/from '(\.[^']*)'/g)) {
+      assert.match(from, /\.js$/, `${types} imports ${from}`);
+    }
+  }
+});
+
 test("carries the project's version", () => {
   const cmake = readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
   const [, version] = cmake.match(/project\(namari VERSION ([0-9.]+)/);
