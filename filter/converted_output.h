@@ -85,8 +85,9 @@ class converted_output {
   bool put_lines(std::string_view lines);
 
   // Waits until every piece put() has been handed on, as before anything
-  // else is said (a message on standard error comes after the output
-  // before it).  Returns false when a write failed.
+  // else is said: a message on standard error then comes where it would
+  // with one thread, after the pieces before it and before the block the
+  // line output still holds.  Returns false when a write failed.
   bool settle();
 
   // Settles, then writes out what the line output holds back.
