@@ -97,7 +97,9 @@ class vocabulary_loader {
     for (std::size_t s = 0; s < sources_.size() && !full() && !stopped_; ++s) {
       read_source(s);
     }
-    if (!stopped_ && !full()) {
+    // A key twice may stand before the lines' errors: it shows only once
+    // the keys are sorted, among the lines read.
+    if (!stopped_) {
       sort_and_merge();
     }
     static constexpr char slack[vocabulary_table::POOL_SLACK] = {};
@@ -124,15 +126,16 @@ class vocabulary_loader {
     return e.source != than.source ? e.source > than.source : e.line > than.line;
   }
 
-  // The errors are kept in the order of their places as they come: after
-  // those of the lines before, and of the same line found earlier.  One
+  // The first errors by place are kept, in the order of their places as
+  // they come: after those of the lines before, and of the same line found
+  // earlier.  When they are full, one before the last takes its room.  One
   // function for every kind of reason, and out of line, so that the loops
   // that find errors are compiled as they were without it.
   [[gnu::noinline]] void record(place at, std::size_t column, std::span<const text_part> parts) {
-    if (full()) {
+    if (full() && !later(errors_[found_ - 1], at)) {
       return;
     }
-    std::size_t i = found_++;
+    std::size_t i = full() ? found_ - 1 : found_++;
     for (; i > 0 && later(errors_[i - 1], at); --i) {
       errors_[i] = errors_[i - 1];
     }

@@ -102,15 +102,43 @@ TEST(VocabularyFile, RulesAndErrors) {
   }
 }
 
+// The first twenty errors by place, whichever way they are found: a line
+// at a time, or the same key twice, which shows only once the keys are
+// sorted.
 TEST(VocabularyFile, AtMostTwentyErrors) {
-  std::string text;
+  std::string bad_lines;
   for (int i = 0; i < 30; ++i) {
-    text += "bad\n";
+    bad_lines += "bad\n";
   }
-  loaded l;
-  load(l, encoding::utf8, {{"f", text}});
-  EXPECT_EQ(std::count(l.errors.begin(), l.errors.end(), '\n'), 20);
-  EXPECT_TRUE(l.errors.ends_with("f:20: no TAB between the key and the replacement\n"));
+  // 25 keys, then each again, both times in descending order: lines 26 to
+  // 50 are duplicates, found in the keys' order.
+  std::string keys;
+  for (const char* replacement : {"x", "y"}) {
+    for (int i = 24; i >= 0; --i) {
+      keys.append("k").append(std::to_string(100 + i)).append("\t").append(replacement);
+      keys += '\n';
+    }
+  }
+  struct errors_case {
+    const char* what;
+    std::string text;
+    const char* first;
+    const char* last;
+  };
+  const errors_case cases[] = {
+      {"bad lines", bad_lines, "f:1: no TAB", "f:20: no TAB"},
+      {"keys twice", keys, "f:26: the same key as on line 1", "f:45: the same key as on line 20"},
+      {"a key twice before bad lines", "a\tb\na\tc\n" + bad_lines, "f:2: the same key as on line 1",
+       "f:21: no TAB"},
+  };
+  for (const errors_case& c : cases) {
+    loaded l;
+    load(l, encoding::utf8, {{"f", c.text}});
+    EXPECT_EQ(std::count(l.errors.begin(), l.errors.end(), '\n'), 20) << c.what;
+    const std::string last = l.errors.substr(l.errors.rfind("\nf:") + 1);
+    EXPECT_TRUE(l.errors.starts_with(c.first) && last.starts_with(c.last)) << c.what << ":\n"
+                                                                           << l.errors;
+  }
 }
 
 TEST(VocabularyFile, AMillionEntriesAtMost) {

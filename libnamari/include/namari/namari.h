@@ -163,10 +163,10 @@ struct namari_vocabulary_error {
  * most 1,000,000 entries.
  *
  * When the sources break a rule, or memory runs out, no vocabulary is made:
- * null is returned, the errors (at most NAMARI_MAX_ERRORS, in the order of
- * their places) are written to `errors`, which has room for that many
- * unless it is null, and their number to *error_count unless it is null
- * (0 when a vocabulary is made).
+ * null is returned, the errors (the first NAMARI_MAX_ERRORS by place, in
+ * the order of their places) are written to `errors`, which has room for
+ * that many unless it is null, and their number to *error_count unless it
+ * is null (0 when a vocabulary is made).
  */
 NAMARI_EXPORT namari_vocabulary* namari_vocabulary_new(int encoding, const namari_vocabulary* base,
                                                        const struct namari_source* sources,
