@@ -5,8 +5,9 @@
 // The file is in the encoding of the text it converts.  One entry a line,
 // KEY<TAB>REPLACEMENT; LF or CR LF ends a line; an empty line and one whose
 // first character is '#' are skipped; a UTF-8 byte order mark at the start
-// is skipped.  Keys and replacements are whole valid characters with no
-// TAB, CR, LF or NUL, at most 255 bytes; a key has at least one character.
+// is skipped, and in Shift_JIS an error, since the file is UTF-8.  Keys and
+// replacements are whole valid characters with no TAB, CR, LF or NUL, at
+// most 255 bytes; a key has at least one character.
 // The same key twice among the sources is an error that names both places;
 // a key of the sources that the base has too replaces the base's entry.
 #ifndef NAMARI_LIBNAMARI_VOCABULARY_FILE_H

@@ -157,7 +157,8 @@ struct namari_vocabulary_error {
  *
  * A file has one entry a line, KEY<TAB>REPLACEMENT, ended by LF or CR LF;
  * empty lines and lines that begin with '#' are skipped, and so is a UTF-8
- * byte order mark at the start.  Keys and replacements are whole, valid
+ * byte order mark at the start (in Shift_JIS an error: the file is
+ * UTF-8).  Keys and replacements are whole, valid
  * characters of the encoding, at most 255 bytes, with no TAB, CR, LF or
  * NUL; a key is not empty and stands once among the sources.  There are at
  * most 1,000,000 entries.
