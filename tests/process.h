@@ -130,6 +130,12 @@ inline pid_t spawn(int in, int out, int err, const std::vector<std::string>& arg
   return pid;
 }
 
+// A command before the program's that runs it with at most `kib` KiB of
+// address space.
+inline std::vector<std::string> with_address_space(const std::string& kib) {
+  return {"/bin/sh", "-c", "ulimit -v " + kib + " && exec \"$@\"", "sh"};
+}
+
 inline int wait_status(pid_t pid) {
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);

@@ -427,9 +427,7 @@ TEST(Process, ConvertsWithoutRoomForASecondThread) {
   const std::string input = repeat(text("\x8E\x84\x82\xCD\n"), 200000);  // 私は
   write_file(in_path, input);
   for (const char* kib : {"8192", "12288", "65536"}) {
-    const outcome r =
-        run_paths(in_path, "", {},
-                  {"/bin/sh", "-c", std::string("ulimit -v ") + kib + " && exec \"$@\"", "sh"});
+    const outcome r = run_paths(in_path, "", {}, with_address_space(kib));
     EXPECT_EQ(r.status, 0) << kib << " KiB";
     EXPECT_TRUE(r.out == model::program_output(program().enc, input)) << kib << " KiB";
   }

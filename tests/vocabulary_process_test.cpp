@@ -181,9 +181,7 @@ TEST(Process, VocabularyLargerThanMemory) {
       {{"--vocabulary", growing}, "24576", name + ": out of memory\n"},
   };
   for (const memory_case& c : cases) {
-    const outcome r =
-        run_paths("/dev/null", "", c.args,
-                  {"/bin/sh", "-c", std::string("ulimit -v ") + c.kib + " && exec \"$@\"", "sh"});
+    const outcome r = run_paths("/dev/null", "", c.args, with_address_space(c.kib));
     EXPECT_EQ(r.status, 2) << c.args[1];
     EXPECT_EQ(r.out, "") << c.args[1];
     EXPECT_EQ(r.err, c.err) << c.args[1];
