@@ -245,6 +245,9 @@ NAMARI_EXPORT size_t namari_convert_front(const namari_vocabulary* vocabulary, c
 #ifdef __cplusplus
 }
 
+/* The C++ functions take std::string_view, of C++17; before it, C++ has
+   the C functions alone. */
+#if __cplusplus >= 201703L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201703L)
 #include <string>
 #include <string_view>
 
@@ -297,7 +300,8 @@ inline std::string filter(const namari_vocabulary* vocabulary, std::string_view 
   return out;
 }
 
-}  // namespace namari
+} /* namespace namari */
+#endif
 #endif
 
 #endif
