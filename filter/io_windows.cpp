@@ -126,13 +126,18 @@ class console_source : public byte_source {
         return -1;
       }
       // Ctrl-Z at the start of a line is the console's own end of input,
-      // whatever the program's text rules make of a SUB elsewhere.
-      if (got == 0 || (held_ == 0 && wide_[0] == CTRL_Z)) {
+      // whatever the program's text rules make of a SUB elsewhere.  A long
+      // line comes in several reads, so the start of a read is not always
+      // the start of a line.
+      if (got == 0 || (line_start_ && held_ == 0 && wide_[0] == CTRL_Z)) {
         return 0;
       }
       DWORD count = held_ + got;
       held_ = IS_HIGH_SURROGATE(wide_[count - 1]) ? 1 : 0;
       count -= held_;
+      if (count > 0) {
+        line_start_ = wide_[count - 1] == L'\n';
+      }
       int size = 0;
       if (count > 0) {
         size = WideCharToMultiByte(code_page_, 0, wide_, static_cast<int>(count), bytes_,
@@ -156,6 +161,7 @@ class console_source : public byte_source {
   UINT code_page_;
   wchar_t wide_[WIDE_SIZE];
   DWORD held_ = 0;
+  bool line_start_ = true;  // the next unit read starts a line
   // A UTF-16 unit becomes at most 3 bytes (UTF-8) or 2 (code page 932).
   char bytes_[3 * WIDE_SIZE];
   std::size_t size_ = 0;

@@ -783,10 +783,15 @@ TEST(Process, ConsoleUnderWine) {
     usleep(50000);
   }
   std::string shown;
-  const std::pair<std::string_view, std::string_view> exchange[] = {
+  std::vector<std::pair<std::string, std::string>> exchange = {
       {"私は学生です。\r", "おいだば学生だす。"},
       {"でしょう。\r", "だすべ。"},
   };
+  if (program().enc == encoding::utf8) {
+    // Ctrl-Z inside a line is a SUB like any other, also where the console
+    // hands on a long line in parts, 256 characters each.
+    exchange.push_back({std::string(256, 'a') + "\x1a" + "みっともない\r", "みったぐね"});
+  }
   for (const auto& [typed, answer] : exchange) {
     ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     EXPECT_TRUE(wait_for_text(master, answer, shown)) << "shown so far: " << shown;
