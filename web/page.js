@@ -8,6 +8,10 @@ import { forget, linesOf, piecesOf, show } from './output.mjs';
 import { decodeState, encodeState } from './share.mjs';
 import { readTextFile } from './text-file.mjs';
 
+// The page's script runs: the note for a page whose script cannot run
+// (JavaScript off, or a page opened from a file) stays hidden.
+document.documentElement.classList.add('running');
+
 const $ = (id) => document.getElementById(id);
 const input = $('input');
 const output = $('output');
@@ -68,7 +72,7 @@ const messages = {
     linkWords: 'このリンクの言葉で変換しています。保存されたあなたの言葉は、ここで言葉を書きかえるまでそのまま残ります。',
     wordsRead: (name) => `${name} の言葉を読み込みました。`,
     loading: '読み込み中…',
-    loadFailed: (error) => `変換プログラムを読み込めませんでした（HTTP で開いてください）: ${error}`,
+    loadFailed: (error) => `変換プログラムを読み込めませんでした。ページを読み込み直してください（${error}）`,
     copied: 'コピーしました。',
     copyFailed: 'コピーできませんでした。文章を選んで手でコピーしてください。',
     linkCopied: 'リンクをコピーしました。',
@@ -95,7 +99,7 @@ const messages = {
     linkWords: "This link's words are in use. The words you saved stay as they are until you edit these.",
     wordsRead: (name) => `Read the words of ${name}.`,
     loading: 'Loading…',
-    loadFailed: (error) => `Could not load the converter (open the page over HTTP): ${error}`,
+    loadFailed: (error) => `Could not load the converter; reload the page (${error})`,
     copied: 'Copied.',
     copyFailed: 'Could not copy: select the text and copy it by hand.',
     linkCopied: 'The link is copied.',
@@ -292,7 +296,8 @@ if (status.textContent === say('loading')) {
   tell('');
 }
 
-// A file's own conversion, as namari would write it, until the text is edited.
+// The file opened, whose own conversion, as namari would write it, is
+// saved until the text is edited.
 let opened = null;
 
 // Said to screen readers once typing pauses, not at each key.
@@ -536,20 +541,28 @@ function download(body, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+// A file's bytes read, and converted by the words in force.
+function readFile(bytes) {
+  return readTextFile(bytes, {
+    convert: (text) => convert(text, options()),
+    convertBytes: (bytes) => convertBytes(bytes, options()),
+  });
+}
+
+// A file opened is converted again when saved: the visitor's words may
+// have changed since.
 $('download').addEventListener('click', () => {
-  const body = opened ? opened.converted : output.textContent;
+  const body = opened ? readFile(opened.bytes).converted : output.textContent;
   download(body, opened ? opened.name.replace(/(\.[^.]*)?$/, '-namari.txt') : 'namari.txt');
 });
 
 async function openFile(file) {
   try {
-    const read = readTextFile(new Uint8Array(await file.arrayBuffer()), {
-      convert: (text) => convert(text, options()),
-      convertBytes: (bytes) => convertBytes(bytes, options()),
-    });
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const read = readFile(bytes);
     input.value = read.text;
     update();
-    opened = { name: file.name, converted: read.converted };
+    opened = { name: file.name, bytes };
     const said = { 'utf-8': 'fileRead', shift_jis: 'fileShiftJis', unknown: 'fileUnknown' };
     tell(say(said[read.encoding], file.name));
   } catch {

@@ -26,15 +26,19 @@ function shiftJisDecoder() {
 }
 
 // namari-sjis's text rules on the bytes, then the text they hold; undefined
-// unless every character is one of Shift_JIS.  A browser reads 0x80 as a
-// character of its own where namari-sjis takes it for a lead byte, so a file
-// with one is not taken for Shift_JIS.
+// unless every character of the file is one of Shift_JIS, what follows the
+// SUB too: the bytes before a SUB in a file that is not text (every PNG has
+// one at its eighth byte) may well be.  A browser reads 0x80 as a character
+// of its own where namari-sjis takes it for a lead byte, so a file with one
+// is not taken for Shift_JIS.
 function dosText(bytes) {
   const decoder = shiftJisDecoder();
+  const whole = decoder && decodes(decoder, bytes);
+  if (whole === undefined || whole.includes('\x80')) {
+    return undefined;
+  }
   const end = bytes.indexOf(0x1a);
-  const kept = (end < 0 ? bytes : bytes.subarray(0, end)).filter((byte) => byte !== 0x0d);
-  const text = decoder && decodes(decoder, kept);
-  return text === undefined || text.includes('\x80') ? undefined : text;
+  return decoder.decode((end < 0 ? bytes : bytes.subarray(0, end)).filter((byte) => byte !== 0x0d));
 }
 
 // Every line of a converted DOS text ends in CR LF, the last one too.

@@ -187,8 +187,11 @@ test('the page as served shows the example converted and the vocabulary, in Japa
     'おいだば', 'だす', 'さ', 'ぐ', 'て', 'だす', 'そんた', 'ごど', 'ねえっす。', 'だすべ。',
   ]);
   assert.equal(await plain.textContent('#count'), '10語を置きかえ');
+  // A page whose script does not run says so, in a moment.
+  await plain.locator('#not-ready', { hasText: 'JavaScript' }).waitFor({ state: 'visible' });
   await plain.close();
   assert.equal(await outputOf(page), convert(example));
+  assert.ok(await page.locator('#not-ready').isHidden());
   assert.deepEqual(errors, []);
 });
 
@@ -415,6 +418,16 @@ test('text pasted with CR LF converts line by line', async () => {
   assert.deepEqual(errors, []);
 });
 
+test("a long word of one's own wraps in its column of the list", async () => {
+  await setWords('ありがとうございます\tだんだんありがとうございす\n');
+  const entry = page.locator('#vocabulary > .mine').first();
+  await entry.waitFor();
+  const [scroll, width] = await entry.evaluate((div) => [div.scrollWidth, div.clientWidth]);
+  assert.ok(scroll <= width, `${scroll} px of text in ${width} px`);
+  await setWords('');
+  assert.deepEqual(errors, []);
+});
+
 test('the copy button copies the result, and the download is the result in UTF-8', async () => {
   await setText('あなたは学生ですか。\n😀');
   await page.evaluate(() => navigator.clipboard.writeText(''));
@@ -561,6 +574,12 @@ test('a dropped file is converted, UTF-8 or Shift_JIS, and downloads as UTF-8', 
   await expectOutput('おいだば学生だす。\nねっす。');
   await page.locator('#status', { hasText: 'Shift_JIS' }).waitFor();
   assert.deepEqual(await downloaded(), ['old-namari.txt', Buffer.from('おいだば学生だす。\r\nねっす。\r\n')]);
+  // The visitor's words, changed after opening, convert the file saved.
+  await setWords('学生\tがくせい\n');
+  await expectOutput('おいだばがくせいだす。\nねっす。');
+  assert.deepEqual(await downloaded(), ['old-namari.txt', Buffer.from('おいだばがくせいだす。\r\nねっす。\r\n')]);
+  await setWords('');
+  await expectOutput('おいだば学生だす。\nねっす。');
 
   // Edited after opening: the download is the text as it stands.
   await page.locator('#input').press('End');
@@ -679,10 +698,10 @@ function contrasts(selectors) {
     return (lighter + 0.05) / (darker + 0.05);
   };
   // An outline is drawn outside the element, on what is behind it.
-  return selectors.map(([selector, property = 'color']) => {
+  return selectors.map(([selector, property = 'color', pseudo = null]) => {
     const element = document.querySelector(selector);
     const behind = property === 'outlineColor' ? element.parentElement : element;
-    const color = rgb(getComputedStyle(element)[property]);
+    const color = rgb(getComputedStyle(element, pseudo)[property]);
     return [selector, property, Math.round(ratio(color, background(behind)) * 10) / 10];
   });
 }
@@ -702,6 +721,8 @@ test('enough contrast in light and dark mode', async () => {
     ['#output mark'],
     ['#popup'],
     ['#words-errors li'],
+    ['#words', 'color', '::placeholder'],
+    ['#filter', 'color', '::placeholder'],
   ];
   // Borders and the focus ring need 3:1 against the page.
   const parts = [['#input', 'borderTopColor'], ['#output', 'borderTopColor'], ['#copy', 'outlineColor']];

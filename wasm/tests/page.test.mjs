@@ -85,6 +85,17 @@ describe('a file read by the page', () => {
     assert.deepEqual(read.converted, bytes([0x82, 0x0a], utf8('だす')));
   });
 
+  test('a file whose bytes before a SUB are Shift_JIS, but not the rest, is no Shift_JIS text', () => {
+    // The first 33 bytes of a PNG, whose eighth is a SUB.
+    const png = bytes([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52],
+      [0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 0x1f, 0x15, 0xc4, 0x89]);
+    assert.equal(readTextFile(png, namari).encoding, 'unknown');
+    // SUBs that pad a text to its end are text.
+    const padded = readTextFile(bytes([0x82, 0xc5, 0x82, 0xb7, 0x1a, 0x1a, 0x1a]), namari);
+    assert.equal(padded.encoding, 'shift_jis');
+    assert.equal(padded.text, 'です');
+  });
+
   const sjisProgram = process.env.NAMARI_PROGRAM && join(dirname(process.env.NAMARI_PROGRAM.split(' ')[0]), 'namari-sjis');
   const skip = !(sjisProgram && existsSync(sjisProgram)) && 'NAMARI_PROGRAM names no namari beside a namari-sjis';
   // namari-sjis's output, in UTF-8, on random Shift_JIS text made of the
