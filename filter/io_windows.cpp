@@ -135,11 +135,9 @@ class console_source : public byte_source {
       DWORD count = held_ + got;
       held_ = IS_HIGH_SURROGATE(wide_[count - 1]) ? 1 : 0;
       count -= held_;
-      if (count > 0) {
-        line_start_ = wide_[count - 1] == L'\n';
-      }
       int size = 0;
       if (count > 0) {
+        line_start_ = wide_[count - 1] == L'\n';
         size = WideCharToMultiByte(code_page_, 0, wide_, static_cast<int>(count), bytes_,
                                    sizeof bytes_, nullptr, nullptr);
         if (size == 0) {

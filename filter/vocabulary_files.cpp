@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "filter/usage.h"
+#include "libnamari/vocabulary_file.h"
 
 namespace namari {
 namespace {
@@ -112,7 +113,7 @@ bool print_vocabulary(const namari_vocabulary* vocabulary, byte_sink& out) {
     namari_vocabulary_entry(vocabulary, i, &key, &key_size, &replacement, &replacement_size);
     // A file that began with a key's bytes EF BB BF would be read back
     // as one with a UTF-8 byte order mark: a comment line goes first.
-    if (i == 0 && std::string_view(key, key_size).starts_with("\xEF\xBB\xBF")) {
+    if (i == 0 && std::string_view(key, key_size).starts_with(UTF8_BOM)) {
       text = "#\n";
     }
     text.append(key, key_size).append("\t").append(replacement, replacement_size).append("\n");

@@ -13,9 +13,10 @@ constexpr char LF = '\n';
 // DOS text as it comes in: ends the text at the first SUB and removes every
 // CR from buf[0, n) in place; returns the bytes left.
 std::size_t take_dos_text(char* buf, std::size_t n, bool& ended) {
-  if (const void* sub = std::memchr(buf, SUB, n)) {
-    n = static_cast<std::size_t>(static_cast<const char*>(sub) - buf);
+  const std::size_t text = text_of_read(dos_text, {buf, n}).size();
+  if (text < n) {
     ended = true;
+    n = text;
   }
   auto* cr = static_cast<char*>(std::memchr(buf, CR, n));
   if (cr == nullptr) {

@@ -26,8 +26,6 @@ std::size_t valid_character_width(encoding e, std::string_view text, std::size_t
 
 namespace {
 
-constexpr std::string_view BOM = "\xEF\xBB\xBF";
-
 // Where a row came from: a line of a source, or the base.
 struct place {
   std::size_t source;  // BASE for the base's rows
@@ -172,12 +170,12 @@ class vocabulary_loader {
 
   void read_source(std::size_t s) {
     std::string_view text = sources_[s].text;
-    if (text.starts_with(BOM)) {
+    if (text.starts_with(UTF8_BOM)) {
       if (is_sjis(e_)) {
         error(s, 1, 1, "a UTF-8 byte order mark: the vocabulary must be in Shift_JIS");
         return;
       }
-      text.remove_prefix(BOM.size());
+      text.remove_prefix(UTF8_BOM.size());
     }
     std::size_t line = 0;
     while (!text.empty() && !full() && !stopped_) {

@@ -26,8 +26,12 @@ namespace namari {
 
 inline constexpr std::size_t MAX_ENTRY_BYTES = 255;
 inline constexpr std::size_t MAX_ENTRIES = 1000000;
-// A loader stops at this many errors.
+// A loader reports the first this many errors, by place.
 inline constexpr std::size_t MAX_VOCABULARY_ERRORS = 20;
+// A UTF-8 byte order mark, skipped at the start of a file: a file written
+// from a vocabulary whose first key begins with these bytes must begin
+// with something else.
+inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 inline constexpr std::size_t VOCABULARY_REASON_SIZE = 256;
 
 // A file's bytes and the name that messages give it.

@@ -33,12 +33,13 @@ function shiftJisDecoder() {
 // is not taken for Shift_JIS.
 function dosText(bytes) {
   const decoder = shiftJisDecoder();
-  const whole = decoder && decodes(decoder, bytes);
-  if (whole === undefined || whole.includes('\x80')) {
-    return undefined;
-  }
   const end = bytes.indexOf(0x1a);
-  return decoder.decode((end < 0 ? bytes : bytes.subarray(0, end)).filter((byte) => byte !== 0x0d));
+  const kept = (end < 0 ? bytes : bytes.subarray(0, end)).filter((byte) => byte !== 0x0d);
+  const text = decoder && decodes(decoder, kept);
+  // No second byte of a character is a SUB: what follows it decodes alone.
+  const rest = end < 0 ? '' : decoder && decodes(decoder, bytes.subarray(end + 1));
+  const valid = text !== undefined && rest !== undefined;
+  return valid && !text.includes('\x80') && !rest.includes('\x80') ? text : undefined;
 }
 
 // Every line of a converted DOS text ends in CR LF, the last one too.
