@@ -70,12 +70,16 @@ class longest_match {
     } while (i < n);
   }
 
-  // Copies exactly n bytes, the last of them in overlapping moves.
+  // Copies exactly n bytes, the last of them in overlapping moves: a block
+  // at a time, and sixteen bytes at each end of fewer than a block.
   static void copy_exact(const char* from, char* to, std::size_t n) {
-    if (n >= 16) {
-      for (std::size_t i = 0; i + 16 < n; i += 16) {
-        bytes16::load(from + i).store(to + i);
+    if (n >= block::size) {
+      for (std::size_t i = 0; i + block::size < n; i += block::size) {
+        block::move(from + i, to + i);
       }
+      block::move(from + n - block::size, to + n - block::size);
+    } else if (n >= 16) {
+      bytes16::load(from).store(to);
       bytes16::load(from + n - 16).store(to + n - 16);
     } else if (n >= 8) {
       move<8>(from, to);
