@@ -96,8 +96,8 @@ class longest_match {
 
   // Copies a line shorter than a chunk that holds no byte of 0x80 or
   // above, and with it no key, since every key starts with such a byte;
-  // tells whether it did.  The bytes are read once, as copy_exact reads
-  // them, and written only when none is that high.
+  // tells whether it did.  The bytes are read once, sixteen at a time and
+  // the last sixteen overlapping, and written only when none is that high.
   static bool copy_if_plain(const char* from, char* to, std::size_t n) {
     if (n >= 16) {
       const std::size_t blocks = (n - 1) / 16;  // whole blocks before the last, 0 to 3
