@@ -33,13 +33,18 @@ function shiftJisDecoder() {
 // is not taken for Shift_JIS.
 function dosText(bytes) {
   const decoder = shiftJisDecoder();
+  if (!decoder) {
+    return undefined;
+  }
+  const shiftJis = (part) => {
+    const text = decodes(decoder, part);
+    return text === undefined || text.includes('\x80') ? undefined : text;
+  };
   const end = bytes.indexOf(0x1a);
-  const kept = (end < 0 ? bytes : bytes.subarray(0, end)).filter((byte) => byte !== 0x0d);
-  const text = decoder && decodes(decoder, kept);
+  const text = shiftJis((end < 0 ? bytes : bytes.subarray(0, end)).filter((byte) => byte !== 0x0d));
   // No second byte of a character is a SUB: what follows it decodes alone.
-  const rest = end < 0 ? '' : decoder && decodes(decoder, bytes.subarray(end + 1));
-  const valid = text !== undefined && rest !== undefined;
-  return valid && !text.includes('\x80') && !rest.includes('\x80') ? text : undefined;
+  const rest = end < 0 ? '' : shiftJis(bytes.subarray(end + 1));
+  return rest === undefined ? undefined : text;
 }
 
 // Every line of a converted DOS text ends in CR LF, the last one too.
